@@ -1,0 +1,36 @@
+// A front end: a host that also sees the program start and end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/host.h"
+#include "platform/runtime.h"
+
+namespace hosts {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool terminal = false;
+  bool fullscreen = false;
+  int scale = 0;  // 0: chosen to fit the desktop
+  bool haveKeys = false;
+  std::string keys;       // the key script (from --keys or the file of --keys-file)
+  std::string finalSnap;  // --final-snap FILE
+};
+
+class FrontEnd : public pc::Host {
+ public:
+  // Before the program's first statement.
+  virtual void Begin(pc::Machine& /*machine*/) {}
+  // After the program has ended, by returning (`end` is null) or by a termination. The final
+  // snapshot is already written. A window may keep showing the screen here.
+  virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
+};
+
+// Parses the host options; false with `error` set for a malformed option or key script.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+std::string UsageText(const std::string& program);
+
+}  // namespace hosts

@@ -1,0 +1,117 @@
+#include "hosts/key_script.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include "pc/cp437.h"
+
+namespace hosts {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  pc::KeyStroke key;
+};
+
+constexpr std::array<NamedKey, 28> kNamedKeys = {{
+    {"Enter", pc::KeyStroke::Char(13, 28)},
+    {"Esc", pc::KeyStroke::Char(27, 1)},
+    {"Backspace", pc::KeyStroke::Char(8, 14)},
+    {"Tab", pc::KeyStroke::Char(9, 15)},
+    {"Ctrl-C", pc::KeyStroke::Char(3, 46)},
+    {"{", pc::KeyStroke::Char('{', 26)},
+    {"Up", pc::KeyStroke::Extended(pc::scan::kUp)},
+    {"Down", pc::KeyStroke::Extended(pc::scan::kDown)},
+    {"Left", pc::KeyStroke::Extended(pc::scan::kLeft)},
+    {"Right", pc::KeyStroke::Extended(pc::scan::kRight)},
+    {"Home", pc::KeyStroke::Extended(pc::scan::kHome)},
+    {"End", pc::KeyStroke::Extended(pc::scan::kEnd)},
+    {"PgUp", pc::KeyStroke::Extended(pc::scan::kPgUp)},
+    {"PgDn", pc::KeyStroke::Extended(pc::scan::kPgDn)},
+    {"Ins", pc::KeyStroke::Extended(pc::scan::kIns)},
+    {"Del", pc::KeyStroke::Extended(pc::scan::kDel)},
+    {"F1", pc::KeyStroke::Extended(59)},
+    {"F2", pc::KeyStroke::Extended(60)},
+    {"F3", pc::KeyStroke::Extended(61)},
+    {"F4", pc::KeyStroke::Extended(62)},
+    {"F5", pc::KeyStroke::Extended(63)},
+    {"F6", pc::KeyStroke::Extended(64)},
+    {"F7", pc::KeyStroke::Extended(65)},
+    {"F8", pc::KeyStroke::Extended(66)},
+    {"F9", pc::KeyStroke::Extended(67)},
+    {"F10", pc::KeyStroke::Extended(68)},
+    {"F11", pc::KeyStroke::Extended(pc::scan::kF11)},
+    {"F12", pc::KeyStroke::Extended(pc::scan::kF12)},
+}};
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std::string& error) {
+  items.clear();
+  std::size_t pos = 0;
+  while (pos < script.size()) {
+    const std::size_t at = pos;
+    if (script[pos] != '{') {
+      const char32_t u = pc::DecodeUtf8(script, pos);
+      const int c = u == 0xFFFD ? -1 : pc::UnicodeToCp437(u);
+      if (c < 0 || c == 0) {
+        error = "key script: character at byte " + std::to_string(at) +
+                " has no code page 437 key code";
+        return false;
+      }
+      items.push_back(
+          {ScriptItem::Kind::kKey, pc::KeyStroke::Char(static_cast<std::uint8_t>(c)), {}, 0});
+      continue;
+    }
+    // "{{}" is a literal brace; otherwise the directive runs to the next "}".
+    std::size_t close = script.find('}', pos + 1);
+    if (script.substr(pos, 3) == "{{}") close = pos + 2;
+    if (close == std::string_view::npos) {
+      error = "key script: \"{\" at byte " + std::to_string(at) + " is never closed";
+      return false;
+    }
+    const std::string_view name = script.substr(pos + 1, close - pos - 1);
+    pos = close + 1;
+    bool found = false;
+    for (const NamedKey& k : kNamedKeys) {
+      if (k.name == name) {
+        items.push_back({ScriptItem::Kind::kKey, k.key, {}, 0});
+        found = true;
+        break;
+      }
+    }
+    if (found) continue;
+    if (name.substr(0, 5) == "snap:") {
+      const std::string_view path = name.substr(5);
+      if (path.empty() || !(EndsWith(path, ".png") || EndsWith(path, ".txt"))) {
+        error = "key script: {snap:FILE} needs a file name ending in .png or .txt";
+        return false;
+      }
+      items.push_back({ScriptItem::Kind::kSnap, {}, std::string(path), 0});
+      continue;
+    }
+    if (name.substr(0, 7) == "frames:") {
+      const std::string_view number = name.substr(7);
+      std::int64_t n = -1;
+      const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+      if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n < 0 ||
+          n > 100'000'000) {
+        error = "key script: {frames:N} needs a whole number from 0 to 100000000";
+        return false;
+      }
+      items.push_back({ScriptItem::Kind::kFrames, {}, {}, n});
+      continue;
+    }
+    error = "key script: unknown key or directive {" + std::string(name) + "}";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hosts

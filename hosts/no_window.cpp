@@ -1,0 +1,20 @@
+// Stand-ins for builds without a window or terminal front end.
+#include "hosts/front_end.h"
+
+namespace hosts {
+
+#ifndef PC_HAVE_WINDOW
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::string& error) {
+  error = "this build has no window; run with --headless (see --help)";
+  return nullptr;
+}
+#endif
+
+#ifndef PC_HAVE_TERMINAL
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options&, const char*, std::string& error) {
+  error = "this build has no terminal front end; run with --headless (see --help)";
+  return nullptr;
+}
+#endif
+
+}  // namespace hosts

@@ -1,0 +1,93 @@
+#include "hosts/snapshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "pc/cp437.h"
+
+namespace hosts {
+
+bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) {
+    error = "cannot write " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    error = "out of memory writing " + path;
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+               static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const pc::Rgb c = frame.At(x, y);
+      row[x * 3 + 0] = static_cast<png_byte>(c >> 16);
+      row[x * 3 + 1] = static_cast<png_byte>(c >> 8);
+      row[x * 3 + 2] = static_cast<png_byte>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string TextSnapshot(const pc::TextScreen& text) {
+  std::string out;
+  for (int y = 0; y < pc::TextScreen::kRows; ++y) {
+    std::string line;
+    for (int x = 0; x < pc::TextScreen::kColumns; ++x) {
+      pc::AppendUtf8(line, pc::Cp437ToUnicode(text.At(x, y).ch));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::string& error) {
+  if (path.size() >= 4 && path.substr(path.size() - 4) == ".txt") {
+    std::ofstream out(path, std::ios::binary);
+    out << TextSnapshot(machine.Text());
+    if (!out) {
+      error = "cannot write " + path;
+      return false;
+    }
+    return true;
+  }
+  pc::Frame frame;
+  machine.Render(frame);
+  return WritePng(path, frame, error);
+}
+
+std::string FreshPngName(const std::string& stem) {
+  for (int n = 1;; ++n) {
+    char name[512];
+    std::snprintf(name, sizeof name, "%s-%03d.png", stem.c_str(), n);
+    if (FILE* f = std::fopen(name, "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    return name;
+  }
+}
+
+}  // namespace hosts

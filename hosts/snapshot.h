@@ -1,0 +1,23 @@
+// Snapshots of the emulated screen: PNG at the native pixel grid, or the text screen as UTF-8.
+#pragma once
+
+#include <string>
+
+#include "pc/frame.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+// Writes `frame` as an 8-bit RGB, non-interlaced PNG. False with `error` set on failure.
+bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error);
+
+// The text screen's 25 rows in UTF-8, trailing blanks trimmed, each ending in a line feed.
+std::string TextSnapshot(const pc::TextScreen& text);
+
+// A snapshot by the file's extension: ".png" the displayed screen, ".txt" the text screen.
+bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::string& error);
+
+// The first file name "<stem>-NNN.png" in the current folder that does not exist yet.
+std::string FreshPngName(const std::string& stem);
+
+}  // namespace hosts

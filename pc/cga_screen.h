@@ -1,0 +1,30 @@
+// The CGA 640 x 200 two-colour graphics screen: one bit per pixel, 80 bytes per row, bit 7 the
+// leftmost pixel of its byte; colour 0 is black and 1 white.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+class CgaScreen {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 200;
+  static constexpr int kBytesPerRow = kWidth / 8;
+
+  void Clear() { bits_.fill(0); }
+  // Precondition: 0 <= x < kWidth, 0 <= y < kHeight.
+  void Set(int x, int y, int colour) {
+    std::uint8_t& b = bits_[y * kBytesPerRow + x / 8];
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+    b = (colour & 1) ? static_cast<std::uint8_t>(b | mask) : static_cast<std::uint8_t>(b & ~mask);
+  }
+  int Get(int x, int y) const { return (bits_[y * kBytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
+  const std::uint8_t* Row(int y) const { return &bits_[y * kBytesPerRow]; }
+
+ private:
+  std::array<std::uint8_t, kBytesPerRow * kHeight> bits_{};
+};
+
+}  // namespace pc

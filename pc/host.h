@@ -1,0 +1,44 @@
+// The narrow interface through which the emulated PC hands control to its front end.
+//
+// The program runs on one thread. It reaches the host only at its blocking points: a key read
+// with an empty buffer, a test for a waiting key, console line input, a read of the retrace
+// status and an animation pacing point. There the host may present the screen, pump its own
+// events and sleep until something can happen. Nothing in pc/ or platform/ knows which host runs.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+// Emulated time in nanoseconds since the machine was switched on.
+using Nanos = std::int64_t;
+
+enum class InputWait {
+  kBlocking,  // the program cannot go on without a key (ReadKey, line input)
+  kPoll,      // the program only asks whether a key waits (KeyPressed)
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program asks for input. With kBlocking the host returns only once the keyboard buffer
+  // holds a key (or ends the session by throwing sys::Termination); with kPoll it may return at
+  // once, after handing over whatever input has arrived.
+  virtual void WaitInput(Machine& machine, InputWait wait) = 0;
+
+  // The program has read the retrace status at Now(); the status bit cannot change before
+  // `nextEdge`. A virtual clock jumps there; a real one sleeps until then. Either way no host
+  // core spins while a program polls the bit.
+  virtual void AwaitEdge(Machine& machine, Nanos nextEdge) = 0;
+
+  // One step of an animation has been drawn and should be visible for about one frame.
+  virtual void Pace(Machine& machine) = 0;
+
+  // The frame clock: virtual time headless, the steady clock in a window.
+  virtual Nanos Now() const = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,61 @@
+// The emulated PC: text screen, keyboard buffer, CGA and VGA graphics screens, which of them is
+// displayed, and the host that runs it.
+#pragma once
+
+#include "pc/cga_screen.h"
+#include "pc/frame.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/text_screen.h"
+#include "pc/vga_adapter.h"
+
+namespace pc {
+
+enum class VideoMode {
+  kText,       // 80 x 25 colour text
+  kCga640,     // CGA 640 x 200, two colours
+  kVga640x480  // VGA 640 x 480, 16 colours, planar
+};
+
+class Machine {
+ public:
+  explicit Machine(Host& host) : host_(&host) {}
+
+  TextScreen& Text() { return text_; }
+  const TextScreen& Text() const { return text_; }
+  Keyboard& Keys() { return keyboard_; }
+  CgaScreen& Cga() { return cga_; }
+  const CgaScreen& Cga() const { return cga_; }
+  VgaAdapter& Vga() { return vga_; }
+  const VgaAdapter& Vga() const { return vga_; }
+  Host& GetHost() { return *host_; }
+
+  VideoMode Mode() const { return mode_; }
+  // Switches the displayed mode as the video BIOS does: the new mode's screen is cleared; the
+  // text screen comes back blank with the cursor at the top left.
+  void SetMode(VideoMode mode);
+
+  // The displayed screen at its native grid: text 640 x 400 with the 8 x 16 characters (no
+  // cursor), CGA 640 x 200, VGA 640 x 480 through palette and DAC.
+  void Render(Frame& frame) const;
+
+  Nanos Now() const { return host_->Now(); }
+
+  // The video BIOS's teletype cursor in a graphics mode (character cells of 8 x 8 on the CGA
+  // screen, 8 x 16 on the VGA screen); a mode switch puts it at the top left.
+  int ttyColumn = 0;
+  int ttyRow = 0;
+
+ private:
+  Host* host_;
+  TextScreen text_;
+  Keyboard keyboard_;
+  CgaScreen cga_;
+  VgaAdapter vga_;
+  VideoMode mode_ = VideoMode::kText;
+};
+
+// The 16 colours of the text screen's attributes (the standard EGA/VGA values).
+Rgb TextColour(int index);
+
+}  // namespace pc

@@ -1,0 +1,49 @@
+// The 80 x 25 colour text screen: code page 437 characters with attribute bytes, and a cursor.
+// Writing past the bottom line scrolls the screen up; line ends are CR LF.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct TextCell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;  // low nibble foreground, bits 4-6 background, bit 7 blink
+  friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+class TextScreen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  TextScreen() { Clear(0x07); }
+
+  // Fills the screen with blanks of `attr` and homes the cursor, as a mode set does.
+  void Clear(std::uint8_t attr);
+  // Writes one character at the cursor in `attr` and advances the cursor. CR, LF, BS and BEL
+  // act as controls, like the console's teletype output.
+  void Put(std::uint8_t ch, std::uint8_t attr);
+  // Deletes row `row` (0-based); the rows below move up, the bottom row is blank in `attr`.
+  void DeleteRow(int row, std::uint8_t attr);
+  // Scrolls the whole screen up by one row, the new bottom row blank in `attr`.
+  void ScrollUp(std::uint8_t attr);
+
+  // Cursor, 0-based column and row.
+  int CursorX() const { return cursorX_; }
+  int CursorY() const { return cursorY_; }
+  void SetCursor(int x, int y);
+
+  const TextCell& At(int x, int y) const { return cells_[y * kColumns + x]; }
+  TextCell& At(int x, int y) { return cells_[y * kColumns + x]; }
+
+ private:
+  void LineFeed(std::uint8_t attr);
+
+  std::array<TextCell, kColumns * kRows> cells_{};
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+};
+
+}  // namespace pc

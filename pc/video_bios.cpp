@@ -1,0 +1,7 @@
+#include "pc/video_bios.h"
+
+namespace pc {
+
+void VideoBios(VgaAdapter&, Registers&, RealModeMemory&) {}
+
+}  // namespace pc

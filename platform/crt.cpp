@@ -1,0 +1,232 @@
+#include "platform/crt.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "pc/cp437.h"
+#include "pc/font.h"
+#include "platform/machine_access.h"
+
+namespace crt {
+
+namespace {
+
+std::uint8_t textAttr = 0x07;
+// The scan code of an extended key whose 0 has been returned by ReadKey.
+std::optional<std::uint8_t> pendingScan;
+
+// Draws character `ch` into the graphics screen's teletype cell, as the video BIOS does.
+void PutGraphicsChar(pc::Machine& m, std::uint8_t ch) {
+  const bool vga = m.Mode() == pc::VideoMode::kVga640x480;
+  const int cellHeight = vga ? 16 : 8;
+  const int rows = vga ? 30 : 25;
+  auto lineFeed = [&] {
+    if (m.ttyRow < rows - 1) {
+      ++m.ttyRow;
+      return;
+    }
+    // Scroll the graphics screen up by one character row.
+    const int height = vga ? pc::VgaAdapter::kHeight : pc::CgaScreen::kHeight;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const int src = y + cellHeight;
+        if (vga) {
+          m.Vga().SetPixel(x, y, src < height ? m.Vga().GetPixel(x, src) : 0);
+        } else {
+          m.Cga().Set(x, y, src < height ? m.Cga().Get(x, src) : 0);
+        }
+      }
+    }
+  };
+  switch (ch) {
+    case '\r':
+      m.ttyColumn = 0;
+      return;
+    case '\n':
+      lineFeed();
+      return;
+    case 8:
+      if (m.ttyColumn > 0) --m.ttyColumn;
+      return;
+    case 7:
+      return;
+    default:
+      break;
+  }
+  for (int gy = 0; gy < cellHeight; ++gy) {
+    const std::uint8_t bits = vga ? pc::kFont8x16[ch][gy] : pc::kFont8x8[ch][gy];
+    for (int gx = 0; gx < 8; ++gx) {
+      const int x = m.ttyColumn * 8 + gx;
+      const int y = m.ttyRow * cellHeight + gy;
+      const bool on = bits & (0x80 >> gx);
+      if (vga) {
+        m.Vga().SetPixel(x, y, on ? 15 : 0);
+      } else {
+        m.Cga().Set(x, y, on ? 1 : 0);
+      }
+    }
+  }
+  if (++m.ttyColumn == 80) {
+    m.ttyColumn = 0;
+    lineFeed();
+  }
+}
+
+void PutChar(std::uint8_t ch) {
+  pc::Machine& m = platform::Pc();
+  if (m.Mode() == pc::VideoMode::kText) {
+    m.Text().Put(ch, textAttr);
+  } else {
+    PutGraphicsChar(m, ch);
+  }
+}
+
+void PutCp437(std::string_view cp437) {
+  for (char c : cp437) PutChar(static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+namespace internal {
+void ResetState() {
+  textAttr = 0x07;
+  pendingScan.reset();
+}
+}  // namespace internal
+
+void ClrScr() {
+  platform::Pc().Text().Clear(textAttr);
+}
+
+void GotoXY(int x, int y) {
+  if (x < 1 || x > pc::TextScreen::kColumns || y < 1 || y > pc::TextScreen::kRows) return;
+  platform::Pc().Text().SetCursor(x - 1, y - 1);
+}
+
+int WhereX() {
+  return platform::Pc().Text().CursorX() + 1;
+}
+int WhereY() {
+  return platform::Pc().Text().CursorY() + 1;
+}
+
+void DelLine() {
+  pc::TextScreen& t = platform::Pc().Text();
+  t.DeleteRow(t.CursorY(), textAttr);
+}
+
+std::uint8_t& TextAttr() {
+  return textAttr;
+}
+
+std::uint8_t ReadKey() {
+  if (pendingScan) {
+    const std::uint8_t scan = *pendingScan;
+    pendingScan.reset();
+    return scan;
+  }
+  pc::Machine& m = platform::Pc();
+  while (m.Keys().Empty()) m.GetHost().WaitInput(m, pc::InputWait::kBlocking);
+  const pc::KeyStroke key = m.Keys().Pop();
+  if (key.IsExtended()) pendingScan = key.scan;
+  return key.code;
+}
+
+bool KeyPressed() {
+  if (pendingScan) return true;
+  pc::Machine& m = platform::Pc();
+  m.GetHost().WaitInput(m, pc::InputWait::kPoll);
+  return !m.Keys().Empty();
+}
+
+void Write(std::string_view text) {
+  PutCp437(pc::Utf8ToCp437(text));
+}
+
+void Write(long long number) {
+  PutCp437(std::to_string(number));
+}
+
+void WriteLn() {
+  PutCp437("\r\n");
+}
+
+void WriteLn(std::string_view text) {
+  Write(text);
+  WriteLn();
+}
+
+void ReadLine(char (&line)[kLineCapacity + 1], int& length) {
+  length = 0;
+  for (;;) {
+    const std::uint8_t c = ReadKey();
+    if (c == 0) {
+      ReadKey();  // the scan code of an extended key: no meaning in line input
+    } else if (c == '\r') {
+      PutCp437("\r\n");
+      break;
+    } else if (c == 8) {
+      if (length > 0) {
+        --length;
+        PutCp437("\b \b");
+      }
+    } else if (c >= 32 && length < kLineCapacity) {
+      line[length++] = static_cast<char>(c);
+      PutChar(c);
+    }
+  }
+  line[length] = '\0';
+}
+
+bool ParseReal(std::string_view token, double& value) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  if (!digits()) return false;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  if (i != token.size()) return false;
+  // The token is plain decimal now; strtod rounds it correctly in the "C" number format.
+  const std::string text(token);
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE && std::fabs(v) > 1.0) return false;  // beyond the range of a real
+  value = std::fabs(v) < DBL_MIN ? 0.0 : v;
+  return true;
+}
+
+sys::Real ReadReal() {
+  char line[kLineCapacity + 1];
+  int length = 0;
+  int pos = 0;
+  do {
+    ReadLine(line, length);
+    pos = 0;
+    while (pos < length && static_cast<unsigned char>(line[pos]) <= 32) ++pos;
+  } while (pos == length);
+  int end = pos;
+  while (end<length&& static_cast<unsigned char>(line[end])> 32) ++end;
+  constexpr int kMaxNumberLength = 64;
+  const int count = std::min(end - pos, kMaxNumberLength);
+  double value = 0;
+  if (!ParseReal(std::string_view(line + pos, static_cast<std::size_t>(count)), value)) {
+    sys::RunError(sys::kInvalidNumericFormat);
+  }
+  return value;  // the rest of the line is discarded
+}
+
+}  // namespace crt

@@ -1,0 +1,55 @@
+// Crt: the text console and keyboard library.
+//
+// Texts are given in UTF-8 and reach the screen in code page 437 (so "ä" is character 132).
+// In a graphics mode, console output is drawn onto the graphics screen in white character
+// cells, as the video BIOS's teletype output does.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/real.h"
+
+namespace crt {
+
+void ClrScr();
+// Column and row counted from 1; a position off the screen is ignored.
+void GotoXY(int x, int y);
+int WhereX();
+int WhereY();
+// Deletes the cursor's row; the rows below move up and a blank row enters at the bottom.
+void DelLine();
+// The attribute of later console output (15: bright white on black). Starts at 7.
+std::uint8_t& TextAttr();
+
+// Waits for a key without echo. An extended key yields 0 and, at the next call, its scan code.
+std::uint8_t ReadKey();
+// True while a code waits, also the second code of an extended key. Does not wait.
+bool KeyPressed();
+
+void Write(std::string_view text);
+void Write(long long number);
+void WriteLn();
+void WriteLn(std::string_view text);
+
+// Reads one line of console input with echo and editing (Backspace, Enter) into `line`,
+// at most kLineCapacity characters; further characters are not taken.
+inline constexpr int kLineCapacity = 127;
+void ReadLine(char (&line)[kLineCapacity + 1], int& length);
+
+// Reads a real from console input: skips codes up to 32 (reading further lines as needed),
+// takes the following run of codes above 32 (its first 64 count), and discards the rest of the
+// line. Runtime error 106 unless the run is a decimal real in the range of a real.
+sys::Real ReadReal();
+
+// Parses `token` by the number grammar: optional sign, digits, optionally a point and digits,
+// optionally E or e and an optionally signed integer. False for anything else and for values
+// beyond the range of a real; values below it become 0.
+bool ParseReal(std::string_view token, double& value);
+
+namespace internal {
+// Puts the library back into its start state for a newly attached machine.
+void ResetState();
+}  // namespace internal
+
+}  // namespace crt

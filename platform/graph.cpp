@@ -1,0 +1,7 @@
+#include "platform/graph.h"
+
+namespace graph {
+namespace internal {
+void ResetState() {}
+}  // namespace internal
+}  // namespace graph

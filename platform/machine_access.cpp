@@ -1,0 +1,29 @@
+#include "platform/machine_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/crt.h"
+#include "platform/graph.h"
+
+namespace platform {
+
+namespace {
+pc::Machine* attached = nullptr;
+}
+
+void Attach(pc::Machine* machine) {
+  attached = machine;
+  crt::internal::ResetState();
+  graph::internal::ResetState();
+}
+
+pc::Machine& Pc() {
+  if (!attached) {
+    std::fputs("internal error: no machine attached\n", stderr);
+    std::abort();
+  }
+  return *attached;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Port and video-memory access as the direct VGA drawing unit needs it: indexed register
+// writes (one 16-bit output: index in the low byte, value in the high byte), single byte
+// outputs (to a data port alone), Input Status 1, and bytes of the window at segment A000h.
+// Offsets are 16-bit: they wrap at 65,536 and never leave the window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ports {
+
+void OutWord(std::uint16_t port, std::uint16_t value);
+void OutByte(std::uint16_t port, std::uint8_t value);
+std::uint8_t InByte(std::uint16_t port);
+std::uint8_t ReadVideo(std::uint16_t offset);
+void WriteVideo(std::uint16_t offset, std::uint8_t value);
+
+// A record of every access, for tests that check register sequences.
+struct TraceEvent {
+  enum class Kind { kOutWord, kOutByte, kInByte, kReadVideo, kWriteVideo };
+  Kind kind;
+  std::uint16_t address;  // port, or window offset
+  std::uint16_t value;    // value written or read
+  friend bool operator==(const TraceEvent&, const TraceEvent&) = default;
+};
+
+// While a trace is set, every access is appended to it. Null switches tracing off.
+void SetTrace(std::vector<TraceEvent>* trace);
+
+}  // namespace ports

@@ -1,0 +1,56 @@
+// The programs' real type: a double whose arithmetic ends the program the same way on every
+// host, without relying on floating-point traps. Division by zero (0/0 included) is runtime
+// error 200; a result that overflows is runtime error 205; a result below the normal range
+// becomes 0.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/runtime.h"
+
+namespace sys {
+
+class Real {
+ public:
+  constexpr Real() = default;
+  constexpr Real(double v) : v_(v) {}  // NOLINT: reals mix freely with literals
+
+  constexpr double Value() const { return v_; }
+  explicit constexpr operator double() const { return v_; }
+
+  friend Real operator+(Real a, Real b) { return Checked(a.v_ + b.v_); }
+  friend Real operator-(Real a, Real b) { return Checked(a.v_ - b.v_); }
+  friend Real operator*(Real a, Real b) { return Checked(a.v_ * b.v_); }
+  friend Real operator/(Real a, Real b) {
+    if (b.v_ == 0.0) [[unlikely]]
+      RunError(kDivisionByZero);
+    return Checked(a.v_ / b.v_);
+  }
+  friend constexpr Real operator-(Real a) { return Real(-a.v_); }
+
+  Real& operator+=(Real b) { return *this = *this + b; }
+  Real& operator-=(Real b) { return *this = *this - b; }
+  Real& operator*=(Real b) { return *this = *this * b; }
+  Real& operator/=(Real b) { return *this = *this / b; }
+
+  friend constexpr bool operator==(Real a, Real b) { return a.v_ == b.v_; }
+  friend constexpr auto operator<=>(Real a, Real b) { return a.v_ <=> b.v_; }
+
+ private:
+  static Real Checked(double r) {
+    if (!std::isfinite(r)) [[unlikely]]
+      RunError(kFloatingPointOverflow);
+    if (std::fabs(r) < DBL_MIN) [[unlikely]]
+      return Real(0.0);
+    return Real(r);
+  }
+
+  double v_ = 0.0;
+};
+
+inline std::int32_t Round(Real value, CodeLocation where = CodeLocation::Here()) {
+  return Round(value.Value(), where);
+}
+
+}  // namespace sys

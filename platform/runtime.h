@@ -1,0 +1,57 @@
+// The runtime conventions every program relies on: how a program ends (normally, by a runtime
+// error, by the graphics library's fatal error, or because its host ended the session), the
+// rounding of reals to integers, and fixed-point number formatting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sys {
+
+// Where a runtime error was raised, shown as SSSS:OOOO: the segment is a 16-bit hash of the
+// source file's name, the offset its line. The same program and input always give the same text.
+struct CodeLocation {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  static CodeLocation Here(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+};
+
+enum class EndKind {
+  kRuntimeError,  // arithmetic or input fault: "Runtime error N at SSSS:OOOO."
+  kHalt,          // the program stopped itself with an exit code and an optional message
+  kSessionEnd,    // the host ended the session (key script used up, window closed)
+};
+
+// Thrown to end the program; only the host's entry point catches it. Programs never do.
+struct Termination {
+  EndKind kind;
+  int exitCode;
+  std::string consoleMessage;  // written to the console and standard error; may be empty
+  std::string hostNote;        // written to standard error only; may be empty
+};
+
+// Runtime error numbers.
+inline constexpr int kInvalidNumericFormat = 106;
+inline constexpr int kDivisionByZero = 200;
+inline constexpr int kHeapOverflow = 203;
+inline constexpr int kFloatingPointOverflow = 205;
+inline constexpr int kInvalidFloatingPointOperation = 207;
+
+// Ends the program with runtime error `code`.
+[[noreturn]] void RunError(int code, CodeLocation where = CodeLocation::Here());
+// Ends the program with `exitCode`, writing `message` (if any) to the console first.
+[[noreturn]] void Halt(int exitCode, std::string message = {});
+
+// "Runtime error 200 at 1A2B:0042."
+std::string RunErrorMessage(int code, CodeLocation where);
+
+// The nearest integer, halves away from zero, as a 32-bit signed value; runtime error 207 when
+// the magnitude rounds to 2^31 or more (or the value is not a number).
+std::int32_t Round(double value, CodeLocation where = CodeLocation::Here());
+
+// Fixed-point text of `value` with exactly `decimals` decimals (no decimal point for 0),
+// rounded halves away from zero on the exact binary value, "-" for negatives, padded with
+// leading blanks to at least `width` characters.
+std::string FormatFixed(double value, int width, int decimals);
+
+}  // namespace sys

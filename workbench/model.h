@@ -1,0 +1,33 @@
+// The loop-model interface: the four operations through which the workbench drives the loop
+// of a simulator program, and what the model may use of the workbench. Each simulator program
+// supplies ModelInit, ModelKey, ModelReset and ModelStep; the workbench calls nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "workbench/run_params.h"
+
+// Sets the model's parameters to their defaults. Called once, before the first run.
+void ModelInit();
+// Changes parameters for the function keys the model uses; every other code is ignored.
+// `key` is the second code of an extended key (F1..F10 are 59..68, the arrows 72, 75, 77, 80).
+void ModelKey(std::uint8_t key);
+// Before every run: LoopInput, LoopOutput, every Signals entry and every loop state to their
+// start values; parameters untouched.
+void ModelReset();
+// Sample k (0, 1, 2, ... in order): sets LoopInput to Excite(k), computes the loop, stores
+// the output in LoopOutput and returns it.
+Real ModelStep(std::int32_t k);
+
+// The excitation u(k) of RunParams.Excitation, which every ModelStep takes first.
+Real Excite(std::int32_t k);
+
+// A model's intermediate signals of the current sample, numbered 1 to 20 (index 0 unused).
+struct SignalTable {
+  std::array<Real, 21> entries{};
+  Real& operator[](int i) { return entries[static_cast<std::size_t>(i)]; }
+  const Real& operator[](int i) const { return entries[static_cast<std::size_t>(i)]; }
+  void Clear() { entries.fill(Real(0.0)); }
+};
+extern SignalTable Signals;
