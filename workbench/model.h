@@ -20,6 +20,10 @@ void ModelReset();
 // the output in LoopOutput and returns it.
 Real ModelStep(std::int32_t k);
 
+// The main program of every simulator: start-up, dialog, runs and command loop until the user
+// ends it; returns the exit code. Each simulator's main hands it to hosts::Run.
+int SimulatorProgram();
+
 // The excitation u(k) of RunParams.Excitation, which every ModelStep takes first.
 Real Excite(std::int32_t k);
 
