@@ -1,0 +1,162 @@
+// The headless host driving a real program process: key scripts, snapshots, exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "pc/font.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::ReadFile;
+using testing_support::ReadPng;
+using testing_support::RunProcess;
+
+class HeadlessProbe : public ::testing::Test {
+ protected:
+  std::string dir =
+      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string File(const std::string& name) const { return dir + "/" + name; }
+  ProcessResult Probe(const std::vector<std::string>& args) {
+    return RunProcess(testing_support::ProgramPath("console_probe"), args);
+  }
+};
+
+std::string Line(const std::string& text, int row) {
+  std::size_t start = 0;
+  for (int i = 0; i < row; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// A row padded back to the full 80 columns, for text that wraps onto the next row.
+std::string Row80(const std::string& text, int row) {
+  std::string line = Line(text, row);
+  line.resize(80, ' ');
+  return line;
+}
+
+TEST_F(HeadlessProbe, NumberIsReadAndSnapshotsShowTheScreen) {
+  const ProcessResult r =
+      Probe({"--headless", "--keys",
+             "n  3.25 rest{Enter}{snap:" + File("a.txt") + "}{snap:" + File("a.png") + "}x",
+             "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string text = ReadFile(File("a.txt"));
+  EXPECT_EQ(Line(text, 0), "Probe:");
+  EXPECT_EQ(Line(text, 2), "    Zahl :   3.25 rest");
+  EXPECT_EQ(Line(text, 3), "value=3.250000");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  EXPECT_EQ(ReadFile(File("end.txt")), text);
+  // The PNG is the text screen at 640 x 400 with the 8 x 16 characters, bright white on black.
+  pc::Frame frame;
+  ASSERT_TRUE(ReadPng(File("a.png"), frame));
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 400);
+  for (int gy = 0; gy < 16; ++gy) {
+    for (int gx = 0; gx < 8; ++gx) {
+      const bool on = pc::kFont8x16[static_cast<int>('P')][gy] & (0x80 >> gx);
+      EXPECT_EQ(frame.At(gx, gy), on ? pc::MakeRgb(255, 255, 255) : 0u) << gx << "," << gy;
+    }
+  }
+}
+
+TEST_F(HeadlessProbe, ExitCodesOfTheWaysASessionEnds) {
+  struct Case {
+    std::string keys;
+    int exitCode;
+    std::string stderrPattern;
+  };
+  const Case cases[] = {
+      {"n1,5{Enter}", 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
+      {"n.5{Enter}", 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
+      {"d", 200, "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
+      {"n", 124, "headless: the key script is used up.*\n"},
+      {"k{F1}{Up}q", 0, ""},
+      {"z", 3, ""},
+      {"{Bogus}", 2, ".*unknown key or directive \\{Bogus\\}.*\n"},
+      {"{frames:x}", 2, ".*frames.*\n"},
+      {"{snap:a.gif}", 2, ".*snap.*\n"},
+      {"ab{", 2, ".*never closed.*\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r =
+        Probe({"--headless", "--keys", c.keys, "--final-snap", File("end.txt")});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.keys << "\n" << r.err;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.stderrPattern))) << c.keys << ": " << r.err;
+    // A refused script starts nothing, so no final snapshot either.
+    EXPECT_EQ(std::filesystem::exists(File("end.txt")), c.exitCode != 2) << c.keys;
+    std::filesystem::remove(File("end.txt"));
+  }
+}
+
+TEST_F(HeadlessProbe, RuntimeErrorMessageStandsOnTheConsoleAtTheCursor) {
+  const ProcessResult r =
+      Probe({"--headless", "--keys", "n5x{Enter}", "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 106);
+  const std::string text = ReadFile(File("end.txt"));
+  EXPECT_EQ(Line(text, 2), "    Zahl : 5x");
+  EXPECT_TRUE(std::regex_match(Line(text, 3), std::regex("Runtime error 106 at ....:....\\.")))
+      << text;
+}
+
+TEST_F(HeadlessProbe, ExtendedKeysArriveAsZeroAndScanCode) {
+  const ProcessResult r = Probe({"--headless", "--keys",
+                                 "k{F1}{F10}{F12}{Up}{Left}{Right}{Down}{Home}{End}{PgUp}"
+                                 "{PgDn}{Ins}{Del}{Enter}{Esc}{Backspace}{Tab}{Ctrl-C}{{}}"
+                                 "ä{snap:" +
+                                     File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string text = ReadFile(File("k.txt"));
+  EXPECT_EQ(Row80(text, 0) + Line(text, 1),
+            "Probe: 0 59 0 68 0 134 0 72 0 75 0 77 0 80 0 71 0 79 0 73 0 81 0 82 0 83 13 27 8 "
+            "9 3 123 125 132");
+}
+
+TEST_F(HeadlessProbe, KeyFloodBeyondTheBufferStillArrivesInOrder) {
+  // The script hands over keys as the buffer has room, so a long script loses nothing.
+  std::string keys = "k";
+  std::string expected = "Probe:";
+  for (int i = 0; i < 40; ++i) {
+    keys += static_cast<char>('A' + i % 26);  // capitals: "q" would end the echo
+    expected += " " + std::to_string('A' + i % 26);
+  }
+  const ProcessResult r = Probe({"--headless", "--keys", keys + "{snap:" + File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string text = ReadFile(File("k.txt"));
+  EXPECT_EQ(Row80(text, 0) + Line(text, 1), expected);
+}
+
+TEST_F(HeadlessProbe, FramesDirectiveHoldsKeysWhileTheProgramPolls) {
+  // Every poll without a key costs a millisecond of virtual time: 60 frames are 1000 ms.
+  const ProcessResult r =
+      Probe({"--headless", "--keys", "p{frames:60}x", "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: polls=1002");
+}
+
+TEST_F(HeadlessProbe, KeysFileAndHelp) {
+  { std::ofstream(File("keys.txt")) << "n42{Enter}x\n"; }
+  ProcessResult r =
+      Probe({"--headless", "--keys-file", File("keys.txt"), "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 3), "value=42.000000");
+  r = Probe({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos);
+  EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--headless", "--keys"},
+                                              {"--bogus"},
+                                              {"--headless", "--keys-file", File("missing.txt")},
+                                              {"--headless", "--final-snap", File("x.bmp")}}) {
+    r = Probe(bad);
+    EXPECT_EQ(r.exitCode, 2) << bad.back();
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+}  // namespace

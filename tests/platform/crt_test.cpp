@@ -1,0 +1,151 @@
+// The console: cursor and screen operations, keys, line input and number reading.
+#include "platform/crt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_host.h"
+
+namespace {
+
+using testing_support::AttachedMachine;
+using testing_support::ExpectTermination;
+
+std::string Row(const pc::Machine& m, int row) {
+  std::string text;
+  for (int x = 0; x < pc::TextScreen::kColumns; ++x)
+    text += static_cast<char>(m.Text().At(x, row).ch);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class CrtTest : public ::testing::Test {
+ protected:
+  AttachedMachine pc;
+  pc::Machine& m() { return *pc.machine; }
+};
+
+TEST_F(CrtTest, GotoXYCountsFromOneAndIgnoresPositionsOffTheScreen) {
+  crt::GotoXY(5, 3);
+  EXPECT_EQ(crt::WhereX(), 5);
+  EXPECT_EQ(crt::WhereY(), 3);
+  crt::Write("Abtast");
+  EXPECT_EQ(Row(m(), 2), "    Abtast");
+  EXPECT_EQ(crt::WhereX(), 11);
+  for (auto [x, y] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}}) {
+    crt::GotoXY(x, y);
+    EXPECT_EQ(crt::WhereX(), 11);
+    EXPECT_EQ(crt::WhereY(), 3);
+  }
+}
+
+TEST_F(CrtTest, WriteUsesTextAttrAndCodePage437) {
+  crt::TextAttr() = 15;
+  crt::Write("Räder für ");
+  crt::Write(42LL);
+  crt::WriteLn();
+  EXPECT_EQ(Row(m(), 0),
+            "R\x84"
+            "der f\x81r 42");
+  EXPECT_EQ(m().Text().At(0, 0).attr, 15);
+  EXPECT_EQ(crt::WhereX(), 1);
+  EXPECT_EQ(crt::WhereY(), 2);
+}
+
+TEST_F(CrtTest, ClrScrAndDelLine) {
+  crt::WriteLn("one");
+  crt::WriteLn("two");
+  crt::Write("three");
+  crt::GotoXY(3, 2);
+  crt::DelLine();
+  EXPECT_EQ(Row(m(), 0), "one");
+  EXPECT_EQ(Row(m(), 1), "three");
+  EXPECT_EQ(crt::WhereY(), 2);
+  crt::ClrScr();
+  EXPECT_EQ(Row(m(), 0), "");
+  EXPECT_EQ(crt::WhereX(), 1);
+  EXPECT_EQ(crt::WhereY(), 1);
+}
+
+TEST_F(CrtTest, ExtendedKeyYieldsZeroThenScanAndKeyPressedSeesTheSecondCode) {
+  pc.host.keys = {pc::KeyStroke::Extended(59), pc::KeyStroke::Char('e')};
+  EXPECT_EQ(crt::ReadKey(), 0);
+  EXPECT_TRUE(crt::KeyPressed());
+  EXPECT_EQ(crt::ReadKey(), 59);
+  EXPECT_TRUE(crt::KeyPressed());
+  EXPECT_EQ(crt::ReadKey(), 'e');
+  EXPECT_FALSE(crt::KeyPressed());
+}
+
+TEST_F(CrtTest, ReadRealAcceptsTheNumberGrammar) {
+  struct Case {
+    const char* line;
+    double value;
+  };
+  const Case cases[] = {{"2", 2},        {"-0.5", -0.5}, {"1.5e-3", 1.5e-3},
+                        {"+10", 10},     {"0.1 s", 0.1}, {"  \t7", 7},
+                        {"1E3", 1000},   {"2e+2", 200},  {"00012.50", 12.5},
+                        {"1e-400", 0.0}, {"0", 0}};
+  for (const Case& c : cases) {
+    pc.host.Type(std::string(c.line) + "\r");
+    EXPECT_EQ(crt::ReadReal().Value(), c.value) << c.line;
+  }
+}
+
+TEST_F(CrtTest, ReadRealRejectsEverythingElseWithError106) {
+  const char* bad[] = {"1,5", ".5",    "5.",    "5x",    "e3",     "1e",   "1e+", "+",   "-",
+                       "--1", "1.2.3", "1e5.0", "1e400", "-1e309", "0x10", "inf", "nan", "1e 5"};
+  for (const char* line : bad) {
+    AttachedMachine fresh;
+    fresh.host.Type(std::string(line) + "\r");
+    const sys::Termination t = ExpectTermination([] { (void)crt::ReadReal(); });
+    EXPECT_EQ(t.exitCode, 106) << line;
+    EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError) << line;
+  }
+}
+
+TEST_F(CrtTest, EmptyLinesOnlyMoveTheCursorAndTheNumberIsReadFromALaterLine) {
+  crt::GotoXY(5, 3);
+  crt::Write("T : ");
+  pc.host.Type("\r   \r4.25 rest\r");
+  EXPECT_EQ(crt::ReadReal().Value(), 4.25);
+  EXPECT_EQ(Row(m(), 2), "    T :");
+  EXPECT_EQ(Row(m(), 3), "");
+  EXPECT_EQ(Row(m(), 4), "4.25 rest");
+  EXPECT_EQ(crt::WhereX(), 1);
+  EXPECT_EQ(crt::WhereY(), 6);
+}
+
+TEST_F(CrtTest, LineEditingEchoesAndBackspaceRemoves) {
+  pc.host.Type("12\b\b\b3x\b.5\r");
+  EXPECT_EQ(crt::ReadReal().Value(), 3.5);
+  EXPECT_EQ(Row(m(), 0), "3.5");
+}
+
+TEST_F(CrtTest, OnlyTheFirst64CharactersOfANumberCountAndLongLinesAreCut) {
+  // 64 digits form the number; what follows on the line is discarded.
+  std::string digits64(64, '1');
+  pc.host.Type(digits64 + "999x\r");
+  EXPECT_DOUBLE_EQ(crt::ReadReal().Value(), std::stod(digits64));
+  // A line far longer than the input buffer is cut; nothing overflows.
+  pc.host.Type(std::string(1000, '7') + "\r");
+  EXPECT_DOUBLE_EQ(crt::ReadReal().Value(), std::stod(std::string(64, '7')));
+}
+
+TEST_F(CrtTest, ExtendedKeysAreIgnoredInLineInput) {
+  pc.host.keys = {pc::KeyStroke::Extended(72), pc::KeyStroke::Char('8'), pc::KeyStroke::Char(13)};
+  EXPECT_EQ(crt::ReadReal().Value(), 8.0);
+}
+
+TEST_F(CrtTest, LineInputScrollsAtTheBottomRow) {
+  crt::GotoXY(1, 25);
+  crt::Write("last");
+  pc.host.Type("\r1\r");
+  EXPECT_EQ(crt::ReadReal().Value(), 1.0);
+  EXPECT_EQ(Row(m(), 22), "last");
+  EXPECT_EQ(Row(m(), 23), "1");
+  EXPECT_EQ(crt::WhereY(), 25);
+}
+
+}  // namespace

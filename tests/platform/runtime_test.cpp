@@ -1,0 +1,107 @@
+// Runtime conventions: checked reals, rounding, number formatting, runtime error texts.
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <regex>
+
+#include "platform/real.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using sys::Real;
+using testing_support::ExpectTermination;
+
+int RuntimeErrorOf(void (*body)()) {
+  const sys::Termination t = ExpectTermination(body);
+  EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError);
+  return t.exitCode;
+}
+
+TEST(Real, DivisionByZeroIsError200EvenForZeroByZero) {
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(1.0) / Real(0.0)); }), 200);
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(0.0) / Real(0.0)); }), 200);
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(-3.0) / Real(-0.0)); }), 200);
+}
+
+TEST(Real, OverflowIsError205AndUnderflowBecomesZero) {
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(DBL_MAX) * Real(2.0)); }), 205);
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(DBL_MAX) + Real(DBL_MAX)); }), 205);
+  EXPECT_EQ(RuntimeErrorOf([] { (void)(Real(1e300) / Real(1e-300)); }), 205);
+  Real tiny = Real(DBL_MIN) / Real(4.0);
+  EXPECT_EQ(tiny.Value(), 0.0);
+  Real halving = 1.0;
+  for (int i = 0; i < 2000; ++i) halving = halving / Real(2.0);
+  EXPECT_EQ(halving.Value(), 0.0);
+  // and ordinary arithmetic keeps its exact IEEE results.
+  EXPECT_EQ((Real(0.1) + Real(0.2)).Value(), 0.1 + 0.2);
+  EXPECT_EQ((Real(1.0) / Real(3.0)).Value(), 1.0 / 3.0);
+}
+
+TEST(Round, HalvesAwayFromZeroWithin32Bits) {
+  struct Case {
+    double in;
+    std::int32_t out;
+  };
+  const Case cases[] = {{0.5, 1},
+                        {-0.5, -1},
+                        {1.5, 2},
+                        {2.5, 3},
+                        {-2.5, -3},
+                        {0.49999999999999994, 0},
+                        {2147483647.4, 2147483647},
+                        {-2147483647.4, -2147483647},
+                        {1e-300, 0}};
+  for (const Case& c : cases) EXPECT_EQ(sys::Round(c.in), c.out) << c.in;
+}
+
+TEST(Round, MagnitudeRoundingTo2Pow31IsError207) {
+  for (double v : {2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300, -1e300}) {
+    const sys::Termination t = ExpectTermination([v] { (void)sys::Round(v); });
+    EXPECT_EQ(t.exitCode, 207) << v;
+  }
+}
+
+TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* text;
+  };
+  const Case cases[] = {{0.125, 0, 2, "0.13"},
+                        {-0.125, 0, 2, "-0.13"},
+                        {0.5, 5, 3, "0.500"},
+                        {9.999, 4, 2, "10.00"},
+                        {1000, 3, 1, "1000.0"},
+                        {4, 4, 1, " 4.0"},
+                        {12, 4, 1, "12.0"},
+                        {3, 3, 0, "  3"},
+                        {120, 3, 0, "120"},
+                        {2.5, 1, 0, "3"},
+                        {-1, 3, 1, "-1.0"},
+                        {1.0 / 3.0, 1, 0, "0"},
+                        {0.005, 4, 2, "0.01"},
+                        {0.015, 4, 2, "0.01"},  // 0.015 lies just below the half
+                        {1e20, 0, 0, "100000000000000000000"},
+                        {0.0, 4, 2, "0.00"},
+                        {99.95, 0, 1, "100.0"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::FormatFixed(c.value, c.width, c.decimals), c.text) << c.value;
+  }
+}
+
+TEST(RunError, MessageNamesNumberAndFourHexDigitGroups) {
+  const sys::Termination t = ExpectTermination([] { sys::RunError(106); });
+  EXPECT_EQ(t.exitCode, 106);
+  EXPECT_TRUE(std::regex_match(t.consoleMessage,
+                               std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+      << t.consoleMessage;
+  // The same place gives the same text every time.
+  auto again = [] { sys::RunError(106, sys::CodeLocation{0x1234, 0x00AB}); };
+  EXPECT_EQ(ExpectTermination(again).consoleMessage, "Runtime error 106 at 1234:00AB.");
+}
+
+}  // namespace
