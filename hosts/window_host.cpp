@@ -1,0 +1,603 @@
+// The window host: the emulated screen in a desktop window through SDL2, keys from the
+// keyboard, and the frame clock in real time.
+//
+// The program's thread does everything. At each blocking point the host handles the window's
+// events, presents the screen when a frame is due (at most once per frame of the frame clock)
+// and sleeps until something can happen: a waiting program blocks on the event queue, waking
+// only for events and the cursor blink; a program polling the retrace sleeps until the edge.
+#include <SDL.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/front_end.h"
+#include "hosts/key_script.h"
+#include "hosts/snapshot.h"
+#include "hosts/window_keys.h"
+#include "hosts/window_view.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using window::Cursor;
+using window::Rect;
+
+constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
+constexpr pc::Nanos kForever = INT64_MAX;
+constexpr pc::Nanos kMilli = 1'000'000;
+// Room left on the desktop for the window's title bar.
+constexpr int kDecorationHeight = 48;
+// Tests for a waiting key within one frame, none finding one, after which the host naps until
+// the next frame: a program that does nothing but poll the keyboard then costs little.
+constexpr int kPollsBeforeNap = 200;
+
+bool HaveEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+bool SameFrame(const pc::Frame& a, const pc::Frame& b) {
+  return a.width == b.width && a.height == b.height && a.border == b.border && a.pixels == b.pixels;
+}
+
+bool IsModifier(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
+         code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
+         code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
+}
+
+class WindowHost final : public FrontEnd {
+ public:
+  WindowHost(std::string name, const Options& options, std::vector<ScriptItem> script)
+      : name_(std::move(name)), options_(options), script_(std::move(script)) {}
+  ~WindowHost() override { Close(); }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  bool Open(std::string& error);
+
+  void Begin(pc::Machine& machine) override;
+  void End(pc::Machine& machine, const sys::Termination* end) override;
+  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
+  void Pace(pc::Machine& machine) override;
+  pc::Nanos Now() const override { return Elapsed() - heldBack_; }
+
+ private:
+  pc::Nanos Elapsed() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  }
+  void Close();
+
+  // Events.
+  void HandleEvent(pc::Machine& machine, const SDL_Event& event);
+  void OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key);
+  void DrainEvents(pc::Machine& machine);
+  void WaitEvent(pc::Machine& machine, pc::Nanos until);
+  void SleepUntil(pc::Machine& machine, pc::Nanos until);
+  [[noreturn]] void WindowClosed();
+
+  // Keys typed by the script of --keys, as far as the program has asked for them.
+  void FeedScript(pc::Machine& machine);
+
+  // PrintScreen.
+  void RequestSave(pc::Machine& machine);
+  void TakePendingSave(pc::Machine& machine);
+  void SaveScreen(pc::Machine& machine);
+
+  // Presentation.
+  bool PresentAllowed() const { return Now() / kFrame > lastPresentFrame_; }
+  bool PresentPending(const pc::Machine& machine) const;
+  void Present(pc::Machine& machine);
+  bool EnsureTexture();
+  void UploadCell(int column, int row);
+  void ToggleFullscreen();
+
+  std::string name_;
+  Options options_;
+  Clock::time_point start_ = Clock::now();
+  // How far the frame clock is behind the steady clock: when a sleep towards a retrace edge
+  // wakes so late that the awaited state is over again, the clock is held back to the edge,
+  // so that a program polling the short retrace never misses it.
+  pc::Nanos heldBack_ = 0;
+
+  bool sdlUp_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  bool softwareRenderer_ = false;  // the window keeps its pixels between presents
+  bool fullscreen_ = false;
+  bool closed_ = false;
+
+  std::vector<ScriptItem> script_;
+  std::size_t nextItem_ = 0;
+  std::optional<pc::Nanos> holdUntil_;  // the end of the {frames:N} being waited out
+
+  bool savePending_ = false;  // PrintScreen waits for the keys typed before it to be taken
+  bool keyPressed_ = false;   // a key went down (ends the wait after a runtime error)
+  int emptyPolls_ = 0;
+  std::vector<pc::KeyStroke> typed_;
+
+  // The picture: `shown_` is the last rendered screen, as in the texture apart from the
+  // cursor; `stale_` says the program may have changed the screen since then.
+  pc::Frame shown_;
+  pc::Frame scratch_;
+  bool stale_ = true;
+  bool contentChanged_ = true;
+  bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
+  std::optional<Cursor> drawnCursor_;
+  Rect lastPicture_;
+  pc::Nanos lastPresentFrame_ = -1;
+};
+
+bool WindowHost::Open(std::string& error) {
+  const bool x11 = HaveEnv("DISPLAY");
+  const bool wayland = HaveEnv("WAYLAND_DISPLAY");
+  const bool chosen = HaveEnv("SDL_VIDEODRIVER");
+  if (!chosen && !x11 && !wayland) {
+    error =
+        "no display for a window (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless";
+    return false;
+  }
+#ifdef __linux__
+  // Wake from sleeps within a microsecond or so: the retrace lasts only 64 microseconds.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
+  // Only the display that the environment names, never SDL's invisible fallbacks; the
+  // environment's SDL_VIDEODRIVER may still choose another.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                          x11 && wayland ? "x11,wayland"
+                          : x11          ? "x11"
+                                         : "wayland",
+                          SDL_HINT_DEFAULT);
+  // Ctrl-C in the window is a key for the program, not a request to quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The software renderer starts fast and needs no GPU; the environment may choose another.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const std::string where =
+      chosen ? std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")
+      : x11  ? std::string("DISPLAY=") + std::getenv("DISPLAY")
+             : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = "cannot open a window on " + where + " (" + SDL_GetError() + "); run with --headless";
+    return false;
+  }
+  sdlUp_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+      std::strcmp(driver, "evdev") == 0) {
+    error = "no display for a window (" + where + " shows nothing); run with --headless";
+    return false;
+  }
+
+  int zoom = options_.scale;
+  std::optional<Rect> avail;
+  SDL_Rect usable;
+  if (zoom == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    avail = Rect{0, 0, usable.w, usable.h - kDecorationHeight};
+  }
+  if (zoom == 0) zoom = avail ? window::FitZoom(avail->w, avail->h) : 1;
+  const Rect size = window::WindowSize(zoom, avail);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreen_ = options_.fullscreen;
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                             size.h, flags);
+  if (!window_) {
+    error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, window::kCanvasWidth / 4, window::kCanvasHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    // Some video drivers give the software renderer no window surface: take what they offer.
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (!renderer_) {
+    error =
+        std::string("cannot draw into the window (") + SDL_GetError() + "); run with --headless";
+    return false;
+  }
+  SDL_RendererInfo info;
+  softwareRenderer_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowHost::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (sdlUp_) SDL_Quit();
+  sdlUp_ = false;
+}
+
+// ---- Events ----
+
+void WindowHost::WindowClosed() {
+  closed_ = true;
+  throw sys::Termination{sys::EndKind::kSessionEnd, 0, {}, {}};
+}
+
+void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      WindowClosed();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          WindowClosed();
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      OnKeyDown(machine, event.key);
+      break;
+    case SDL_TEXTINPUT:
+      typed_.clear();
+      window::KeysFromText(event.text.text, typed_);
+      for (const pc::KeyStroke& key : typed_) machine.Keys().Push(key);  // dropped when full
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+      (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  if (code == SDL_SCANCODE_PRINTSCREEN) {
+    if (!key.repeat) RequestSave(machine);
+    return;
+  }
+  if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  // Held keys repeat: SDL sends the key-down (and text) events again.
+  if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);
+}
+
+void WindowHost::DrainEvents(pc::Machine& machine) {
+  SDL_Event event;
+  while (!savePending_ && SDL_PollEvent(&event)) HandleEvent(machine, event);
+  if (savePending_) {
+    // The events after PrintScreen stay queued until the screen is saved; closing still works.
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_SYSWMEVENT) > 0) {
+      HandleEvent(machine, event);
+    }
+  }
+}
+
+void WindowHost::WaitEvent(pc::Machine& machine, pc::Nanos until) {
+  SDL_Event event;
+  int got = 0;
+  if (until == kForever) {
+    got = SDL_WaitEvent(&event);
+  } else {
+    const pc::Nanos left = until - Now();
+    if (left <= 0) return;
+    got = SDL_WaitEventTimeout(&event, static_cast<int>((left + kMilli - 1) / kMilli));
+  }
+  if (got) HandleEvent(machine, event);
+}
+
+void WindowHost::SleepUntil(pc::Machine& machine, pc::Nanos until) {
+  for (;;) {
+    DrainEvents(machine);
+    TakePendingSave(machine);
+    if (PresentAllowed()) Present(machine);
+    const pc::Nanos left = until - Now();
+    if (left <= 0) return;
+    if (left > 2 * kMilli) {
+      // Coarse part: on the event queue (or plain sleep while the queue must stay untouched),
+      // waking a millisecond early for the precise part.
+      if (savePending_) {
+        SDL_Delay(static_cast<Uint32>(std::min<pc::Nanos>(10, left / kMilli - 1)));
+      } else {
+        WaitEvent(machine, until - kMilli);
+      }
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+  }
+}
+
+void WindowHost::FeedScript(pc::Machine& machine) {
+  while (nextItem_ < script_.size()) {
+    const ScriptItem& item = script_[nextItem_];
+    switch (item.kind) {
+      case ScriptItem::Kind::kKey:
+        if (!machine.Keys().Push(item.key)) return;
+        break;
+      case ScriptItem::Kind::kSnap: {
+        if (!machine.Keys().Empty()) return;
+        std::string error;
+        if (!WriteSnapshot(item.path, machine, error)) {
+          throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+        }
+        break;
+      }
+      case ScriptItem::Kind::kFrames:
+        if (!holdUntil_) holdUntil_ = Now() + item.frames * kFrame;
+        if (Now() < *holdUntil_) return;
+        holdUntil_.reset();
+        break;
+    }
+    ++nextItem_;
+  }
+}
+
+// ---- PrintScreen ----
+
+void WindowHost::RequestSave(pc::Machine& machine) {
+  savePending_ = true;
+  TakePendingSave(machine);
+}
+
+void WindowHost::TakePendingSave(pc::Machine& machine) {
+  // The keys typed before PrintScreen are part of what the user wants to see.
+  if (!savePending_ || !machine.Keys().Empty()) return;
+  savePending_ = false;
+  SaveScreen(machine);
+}
+
+void WindowHost::SaveScreen(pc::Machine& machine) {
+  pc::Frame frame;
+  machine.Render(frame);
+  const std::string path = FreshPngName(name_);
+  std::string error;
+  if (WritePng(path, frame, error)) {
+    std::fprintf(stderr, "%s: screen saved as %s\n", name_.c_str(), path.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), error.c_str());
+  }
+}
+
+// ---- Presentation ----
+
+bool WindowHost::PresentPending(const pc::Machine& machine) const {
+  return stale_ || redraw_ || contentChanged_ || window::CursorAt(machine, Now()) != drawnCursor_;
+}
+
+bool WindowHost::EnsureTexture() {
+  if (texture_ && textureWidth_ == shown_.width && textureHeight_ == shown_.height) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               shown_.width, shown_.height);
+  textureWidth_ = shown_.width;
+  textureHeight_ = shown_.height;
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+// Copies one 8 x 16 text cell of `shown_` into the texture, with the cursor if it is there.
+void WindowHost::UploadCell(int column, int row) {
+  const SDL_Rect cell{column * window::kCellWidth, row * window::kCellHeight, window::kCellWidth,
+                      window::kCellHeight};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &cell, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < cell.h; ++y) {
+    std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                &shown_.pixels[static_cast<std::size_t>(cell.y + y) * shown_.width + cell.x],
+                sizeof(pc::Rgb) * window::kCellWidth);
+  }
+  if (drawnCursor_ && drawnCursor_->column == column && drawnCursor_->row == row) {
+    // The cell's pixels start at the locked pointer: draw as if the cell were at the origin.
+    Cursor atOrigin = *drawnCursor_;
+    atOrigin.column = atOrigin.row = 0;
+    window::DrawCursor(atOrigin, static_cast<pc::Rgb*>(pixels), pitch / 4);
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowHost::Present(pc::Machine& machine) {
+  const pc::Nanos now = Now();
+  if (stale_) {
+    machine.Render(scratch_);
+    stale_ = false;
+    if (!SameFrame(scratch_, shown_)) {
+      std::swap(scratch_, shown_);
+      contentChanged_ = true;
+    }
+  }
+  std::optional<Cursor> cursor = window::CursorAt(machine, now);
+  if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
+  if (!contentChanged_ && !redraw_ && cursor == drawnCursor_) return;
+  if (!EnsureTexture()) return;
+
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  const Rect picture = window::PictureRect(
+      shown_.width, shown_.height * window::RowRepeat(shown_.height), outWidth, outHeight);
+  const bool whole = contentChanged_ || redraw_ || !softwareRenderer_ ||
+                     !(picture == lastPicture_) || picture.w % shown_.width != 0;
+  const std::optional<Cursor> oldCursor = drawnCursor_;
+  drawnCursor_ = cursor;
+  if (contentChanged_) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < shown_.height; ++y) {
+      std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                  &shown_.pixels[static_cast<std::size_t>(y) * shown_.width],
+                  sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width));
+    }
+    if (cursor) window::DrawCursor(*cursor, static_cast<pc::Rgb*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture_);
+  } else {
+    if (oldCursor) UploadCell(oldCursor->column, oldCursor->row);
+    if (cursor) UploadCell(cursor->column, cursor->row);
+  }
+
+  if (whole) {
+    const pc::Rgb border = shown_.border;
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
+                           static_cast<Uint8>(border >> 8), static_cast<Uint8>(border), 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  } else {
+    // Only the cursor changed: copy its cells, since the software renderer keeps the rest.
+    const int zoom = picture.w / shown_.width;
+    const int rowZoom = picture.h / shown_.height;
+    for (const std::optional<Cursor>& c : {oldCursor, cursor}) {
+      if (!c) continue;
+      const SDL_Rect src{c->column * window::kCellWidth, c->row * window::kCellHeight,
+                         window::kCellWidth, window::kCellHeight};
+      const SDL_Rect dst{picture.x + src.x * zoom, picture.y + src.y * rowZoom, src.w * zoom,
+                         src.h * rowZoom};
+      SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  lastPicture_ = picture;
+  contentChanged_ = redraw_ = false;
+  lastPresentFrame_ = now / kFrame;
+}
+
+void WindowHost::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  redraw_ = true;
+}
+
+// ---- The host calls ----
+
+void WindowHost::Begin(pc::Machine& machine) {
+  stale_ = true;
+  Present(machine);
+}
+
+void WindowHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
+  stale_ = true;
+  pc::Keyboard& keys = machine.Keys();
+  for (;;) {
+    DrainEvents(machine);
+    TakePendingSave(machine);
+    FeedScript(machine);
+    if (!keys.Empty()) {
+      emptyPolls_ = 0;
+      return;
+    }
+    if (wait == pc::InputWait::kPoll) {
+      if (PresentAllowed()) {
+        Present(machine);
+        emptyPolls_ = 0;
+      } else if (++emptyPolls_ >= kPollsBeforeNap && !savePending_) {
+        emptyPolls_ = 0;
+        WaitEvent(machine, (Now() / kFrame + 1) * kFrame);
+        DrainEvents(machine);
+        FeedScript(machine);
+      }
+      return;
+    }
+    if (PresentAllowed()) Present(machine);
+    pc::Nanos wake = kForever;
+    const pc::Nanos now = Now();
+    if (PresentPending(machine)) wake = (now / kFrame + 1) * kFrame;
+    if (machine.Mode() == pc::VideoMode::kText) {
+      wake = std::min(wake, window::NextCursorToggle(now));
+    }
+    if (holdUntil_) wake = std::min(wake, *holdUntil_);
+    WaitEvent(machine, wake);
+  }
+}
+
+void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
+  stale_ = true;
+  emptyPolls_ = 0;
+  SleepUntil(machine, nextEdge);
+  // Late past the state after the edge too: hold the clock back so the program sees it.
+  const pc::Nanos now = Now();
+  if (now >= pc::VgaAdapter::NextEdge(nextEdge)) heldBack_ += now - nextEdge;
+}
+
+void WindowHost::Pace(pc::Machine& machine) {
+  stale_ = true;
+  emptyPolls_ = 0;
+  SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
+  if (PresentAllowed()) Present(machine);
+}
+
+void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
+  if (closed_ || !window_) return Close();
+  stale_ = true;
+  try {
+    // The screen as the program left it, with any PrintScreen still waiting for its keys.
+    if (savePending_) {
+      savePending_ = false;
+      SaveScreen(machine);
+    }
+    if (end && end->kind == sys::EndKind::kRuntimeError) {
+      // The final screen with the error message stays until a key is pressed.
+      keyPressed_ = false;
+      while (!keyPressed_) {
+        DrainEvents(machine);
+        if (keyPressed_) break;
+        if (PresentAllowed()) Present(machine);
+        pc::Nanos wake = kForever;
+        if (PresentPending(machine)) wake = (Now() / kFrame + 1) * kFrame;
+        if (machine.Mode() == pc::VideoMode::kText) {
+          wake = std::min(wake, window::NextCursorToggle(Now()));
+        }
+        WaitEvent(machine, wake);
+      }
+    }
+  } catch (const sys::Termination&) {
+    // The window was closed.
+  }
+  Close();
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
+                                             std::string& error) {
+  std::vector<ScriptItem> script;
+  if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
+  auto host = std::make_unique<WindowHost>(name, options, std::move(script));
+  if (!host->Open(error)) return nullptr;
+  return host;
+}
+
+}  // namespace hosts

@@ -1,0 +1,62 @@
+// What the window shows of a frame, apart from SDL: how large the picture appears, where it sits
+// in the window, and the text cursor that only the window draws.
+#pragma once
+
+#include <optional>
+
+#include "pc/frame.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace hosts::window {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A 640 x 480 picture (the tallest screen), around which the border shows where there is room.
+inline constexpr int kCanvasWidth = 640;
+inline constexpr int kCanvasHeight = 480;
+inline constexpr int kBorder = 8;  // native pixels on each side, as a monitor's overscan
+
+// How often each native row is shown: the 200-line screen has its rows doubled so that it fills
+// the same 4:3 monitor as the other screens.
+int RowRepeat(int nativeHeight);
+
+// The largest integer zoom at which the canvas fits into `availWidth` x `availHeight`; at least 1.
+int FitZoom(int availWidth, int availHeight);
+
+// The window's size for `zoom`: the canvas with its border, cut down to `availWidth` x
+// `availHeight` when given (so that the border, not the zoom, gives way on a small desktop).
+Rect WindowSize(int zoom, std::optional<Rect> avail);
+
+// Where a picture of `shownWidth` x `shownHeight` (rows already repeated) goes in a window of
+// `windowWidth` x `windowHeight`: the largest integer zoom that fits, centred; a window too
+// small for zoom 1 shrinks the picture to fit, keeping its shape.
+Rect PictureRect(int shownWidth, int shownHeight, int windowWidth, int windowHeight);
+
+// The text cursor blinks as the VGA's does: 16 frames on, 16 frames off.
+inline constexpr pc::Nanos kCursorPhaseNanos = 16 * pc::VgaAdapter::kFrameNanos;
+bool CursorOn(pc::Nanos now);
+pc::Nanos NextCursorToggle(pc::Nanos now);
+
+// The cursor as drawn: an underline in the last two pixel rows of its 8 x 16 cell, in the
+// cell's foreground colour.
+struct Cursor {
+  int column = 0;
+  int row = 0;
+  pc::Rgb colour = 0;
+  friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kCursorRows = 2;
+
+// The cursor to draw at `now`: only on the text screen, and only in its visible phase.
+std::optional<Cursor> CursorAt(const pc::Machine& machine, pc::Nanos now);
+
+// Draws `cursor` into `pixels`, the rows of a 640 x 400 text frame (`pitch` pixels apart).
+void DrawCursor(const Cursor& cursor, pc::Rgb* pixels, int pitch);
+
+}  // namespace hosts::window

@@ -1,0 +1,126 @@
+// The window's picture geometry and its text cursor.
+#include "hosts/window_view.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_host.h"
+
+namespace {
+
+using hosts::window::Rect;
+
+TEST(WindowView, TheTwoHundredLineScreenHasItsRowsDoubled) {
+  EXPECT_EQ(hosts::window::RowRepeat(200), 2);
+  EXPECT_EQ(hosts::window::RowRepeat(400), 1);
+  EXPECT_EQ(hosts::window::RowRepeat(480), 1);
+}
+
+TEST(WindowView, ZoomIsTheLargestWholeFactorAtWhichA640By480PictureFits) {
+  struct Case {
+    int width, height, zoom;
+  };
+  const Case cases[] = {
+      {1280, 976, 2},   // 1280 x 960 fits exactly in width
+      {1279, 976, 1},   // one pixel short
+      {1920, 1032, 2},  // height limits: 3 x 480 = 1440 > 1032
+      {3840, 2112, 4}, {2560, 1392, 2},
+      {800, 600, 1},   {600, 400, 1},  // even a desktop too small for the picture gets zoom 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::window::FitZoom(c.width, c.height), c.zoom) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowView, WindowHoldsThePictureAndAsMuchBorderAsTheDesktopAllows) {
+  struct Case {
+    int zoom;
+    std::optional<Rect> avail;
+    int width, height;
+  };
+  const Case cases[] = {
+      // Border of 8 native pixels on each side: (640 + 16) and (480 + 16) per zoom step.
+      {1, std::nullopt, 656, 496},
+      {2, std::nullopt, 1312, 992},
+      // A small desktop cuts the border, never the picture.
+      {2, Rect{0, 0, 1280, 976}, 1280, 976},
+      {2, Rect{0, 0, 1400, 1200}, 1312, 992},
+      {3, Rect{0, 0, 1000, 800}, 1920, 1440},
+  };
+  for (const Case& c : cases) {
+    const Rect size = hosts::window::WindowSize(c.zoom, c.avail);
+    EXPECT_EQ(size.w, c.width) << c.zoom;
+    EXPECT_EQ(size.h, c.height) << c.zoom;
+  }
+}
+
+TEST(WindowView, PictureIsZoomedByWholeFactorsAndCentred) {
+  struct Case {
+    int shownWidth, shownHeight, windowWidth, windowHeight;
+    Rect picture;
+  };
+  const Case cases[] = {
+      {640, 400, 656, 496, {8, 48, 640, 400}},        // text screen, zoom 1
+      {640, 480, 656, 496, {8, 8, 640, 480}},         // VGA screen inside its border
+      {640, 480, 1280, 976, {0, 8, 1280, 960}},       // zoom 2, border only above and below
+      {640, 400, 1920, 1080, {320, 140, 1280, 800}},  // fullscreen: zoom 2, letterboxed
+      {640, 480, 1279, 960, {319, 240, 640, 480}},    // zoom 2 misses by a pixel: zoom 1
+      {640, 480, 320, 240, {0, 0, 320, 240}},         // too small: shrunk, shape kept
+      {640, 400, 400, 100, {120, 0, 160, 100}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        hosts::window::PictureRect(c.shownWidth, c.shownHeight, c.windowWidth, c.windowHeight),
+        c.picture)
+        << c.shownWidth << "x" << c.shownHeight << " in " << c.windowWidth << "x" << c.windowHeight;
+  }
+}
+
+TEST(WindowView, CursorBlinksAboutEvery267Milliseconds) {
+  using hosts::window::kCursorPhaseNanos;
+  EXPECT_GE(kCursorPhaseNanos, 260'000'000);
+  EXPECT_LE(kCursorPhaseNanos, 270'000'000);
+  EXPECT_TRUE(hosts::window::CursorOn(0));
+  EXPECT_TRUE(hosts::window::CursorOn(kCursorPhaseNanos - 1));
+  EXPECT_FALSE(hosts::window::CursorOn(kCursorPhaseNanos));
+  EXPECT_FALSE(hosts::window::CursorOn(2 * kCursorPhaseNanos - 1));
+  EXPECT_TRUE(hosts::window::CursorOn(2 * kCursorPhaseNanos));
+  EXPECT_EQ(hosts::window::NextCursorToggle(0), kCursorPhaseNanos);
+  EXPECT_EQ(hosts::window::NextCursorToggle(kCursorPhaseNanos - 1), kCursorPhaseNanos);
+  EXPECT_EQ(hosts::window::NextCursorToggle(kCursorPhaseNanos), 2 * kCursorPhaseNanos);
+}
+
+TEST(WindowView, CursorShowsOnlyOnTheTextScreenInItsCellsForegroundColour) {
+  // Given a text screen whose cursor cell is yellow on blue,
+  testing_support::TestHost host;
+  pc::Machine machine(host);
+  machine.Text().At(5, 3) = pc::TextCell{'A', 0x1E};
+  machine.Text().SetCursor(5, 3);
+  // then in the visible phase the cursor is there in yellow,
+  const auto on = hosts::window::CursorAt(machine, 0);
+  ASSERT_TRUE(on.has_value());
+  EXPECT_EQ(*on, (hosts::window::Cursor{5, 3, pc::MakeRgb(255, 255, 85)}));
+  // in the other phase it is not,
+  EXPECT_FALSE(hosts::window::CursorAt(machine, hosts::window::kCursorPhaseNanos).has_value());
+  // and the graphics screens have none.
+  machine.SetMode(pc::VideoMode::kCga640);
+  EXPECT_FALSE(hosts::window::CursorAt(machine, 0).has_value());
+  machine.SetMode(pc::VideoMode::kVga640x480);
+  EXPECT_FALSE(hosts::window::CursorAt(machine, 0).has_value());
+}
+
+TEST(WindowView, CursorIsAnUnderlineInTheLastTwoRowsOfItsCell) {
+  // Given a black 640 x 400 text frame, when the cursor of cell (2, 1) is drawn,
+  pc::Frame frame;
+  frame.Resize(640, 400);
+  const pc::Rgb colour = pc::MakeRgb(1, 2, 3);
+  hosts::window::DrawCursor({2, 1, colour}, frame.pixels.data(), frame.width);
+  // then exactly the pixels x 16..23, y 30..31 have its colour.
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const bool in = x >= 16 && x < 24 && y >= 30 && y < 32;
+      ASSERT_EQ(frame.At(x, y), in ? colour : 0u) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
