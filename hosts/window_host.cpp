@@ -125,6 +125,7 @@ class WindowHost final : public FrontEnd {
   bool softwareRenderer_ = false;  // the window keeps its pixels between presents
   bool fullscreen_ = false;
   bool closed_ = false;
+  bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
   std::vector<ScriptItem> script_;
   std::size_t nextItem_ = 0;
@@ -270,6 +271,7 @@ void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
     case SDL_TEXTINPUT:
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
+      if (ended_) break;
       for (const pc::KeyStroke& key : typed_) machine.Keys().Push(key);  // dropped when full
       break;
     default:
@@ -289,6 +291,7 @@ void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);
 }
@@ -373,7 +376,7 @@ void WindowHost::RequestSave(pc::Machine& machine) {
 
 void WindowHost::TakePendingSave(pc::Machine& machine) {
   // The keys typed before PrintScreen are part of what the user wants to see.
-  if (!savePending_ || !machine.Keys().Empty()) return;
+  if (!savePending_ || (!ended_ && !machine.Keys().Empty())) return;
   savePending_ = false;
   SaveScreen(machine);
 }
@@ -562,12 +565,10 @@ void WindowHost::Pace(pc::Machine& machine) {
 void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
   if (closed_ || !window_) return Close();
   stale_ = true;
+  ended_ = true;
   try {
-    // The screen as the program left it, with any PrintScreen still waiting for its keys.
-    if (savePending_) {
-      savePending_ = false;
-      SaveScreen(machine);
-    }
+    // The screen as the program left it, for a PrintScreen still waiting for its keys.
+    TakePendingSave(machine);
     if (end && end->kind == sys::EndKind::kRuntimeError) {
       // The final screen with the error message stays until a key is pressed.
       keyPressed_ = false;

@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# The window host in a real window on a virtual X server (Xvfb, no window manager): keys typed
+# with xdotool reach the program, PrintScreen saves exactly the headless host's snapshot, the
+# window shows that picture zoomed with a blinking cursor, and the ways a session ends give the
+# right exit codes.
+#
+# usage: window_test.sh PROBE X11_TOOL SCRATCH_DIR
+# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+
+probe=$1
+tool=$2
+dir=$3
+
+for needed in Xvfb xdotool; do
+  if ! command -v "$needed" >/dev/null 2>&1; then
+    echo "SKIPPED: $needed is missing (Debian packages xvfb and xdotool)"
+    exit 77
+  fi
+done
+
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir" || exit 2
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+xvfb_pid=
+probe_pid=
+manager_pid=
+cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+  [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Xvfb chooses a free display and writes its number once it accepts clients.
+mkfifo display.fifo
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
+xvfb_pid=$!
+read -r display_number <display.fifo
+if [ -z "$display_number" ]; then
+  echo "Xvfb did not start:"
+  cat xvfb.log
+  exit 1
+fi
+export DISPLAY=":$display_number"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Waits up to 20 s for a condition (a command).
+await() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_probe NAME ARGS...: runs the probe in window NAME's own folder; sets probe_pid, window.
+start_probe() {
+  local name=$1
+  shift
+  mkdir -p "$name"
+  (cd "$name" && exec "$probe" --scale 1 "$@" >out.txt 2>err.txt) &
+  probe_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# finish_probe: sets status to the probe's exit status; it must end within 20 s.
+finish_probe() {
+  if ! await eval '! kill -0 "$probe_pid" 2>/dev/null'; then
+    kill "$probe_pid"
+    wait "$probe_pid"
+    probe_pid=
+    status="still running"
+    return
+  fi
+  wait "$probe_pid"
+  status=$?
+  probe_pid=
+}
+
+saved_count() { grep -c "screen saved as" "$1/err.txt" 2>/dev/null; }
+# print_screen NAME: presses PrintScreen and echoes the file it saved.
+print_screen() {
+  local name=$1 before
+  before=$(saved_count "$name")
+  xdotool key Print
+  if await eval '[ "$(saved_count "$name")" -gt "$before" ]'; then
+    echo "$name/$(grep "screen saved as" "$name/err.txt" | tail -n 1 | sed 's/.*screen saved as //')"
+  fi
+}
+
+headless() {
+  "$probe" --headless --keys "$1" >/dev/null 2>&1
+}
+
+# ---- Keys reach the program; PrintScreen saves the headless snapshot; the window shows it.
+if start_probe keys; then
+  [ "$(xdotool getwindowname "$window")" = window_probe ] || fail "keys: title is not the program's name"
+  xdotool type "Hi"
+  xdotool key Up Down Left Right Home End Prior Next Insert Delete F1 F10 F11 F12
+  xdotool key Return Tab BackSpace Escape ctrl+c ctrl+a ctrl+z
+  xdotool type "äß"
+  shot=$(print_screen keys)
+  # The script's "☺" is code 1, the code of Ctrl-A; Ctrl-Z is 26, the code page's "→".
+  headless "Hi{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}{F1}{F10}{F11}{F12}{Enter}{Tab}{Backspace}{Esc}{Ctrl-C}☺→äß{snap:keys.png}"
+  if [ -z "$shot" ]; then
+    fail "keys: PrintScreen saved nothing"
+  elif cmp -s "$shot" keys.png; then
+    pass "keys: PrintScreen saves what the headless host snapshots"
+  else
+    fail "keys: PrintScreen differs from the headless snapshot"
+  fi
+  # Still running after Ctrl-C: it was a key.
+  kill -0 "$probe_pid" 2>/dev/null || fail "keys: the program ended at Ctrl-C"
+  if "$tool" compare "$window" keys.png >compare.txt; then
+    pass "keys: the window shows the snapshot's pixels"
+  else
+    fail "keys: the window shows other pixels: $(cat compare.txt)"
+  fi
+  # A second PrintScreen takes a fresh name.
+  second=$(print_screen keys)
+  [ -n "$second" ] && [ "$second" != "$shot" ] && cmp -s "$second" keys.png ||
+    fail "keys: a second PrintScreen did not save a new file of the same screen"
+  xdotool key q
+  finish_probe
+  [ "$status" = 0 ] && pass "keys: q ends with 0" || fail "keys: q ended with $status"
+fi
+
+# ---- The cursor blinks in the cell's foreground colour, only in the window.
+if start_probe cursor; then
+  shot=$(print_screen cursor)
+  headless "{snap:cursor.png}"
+  cmp -s "$shot" cursor.png || fail "cursor: PrintScreen differs from the headless snapshot"
+  seen_on=
+  seen_off=
+  for ((i = 0; i < 200 && (${#seen_on} == 0 || ${#seen_off} == 0); i++)); do
+    result=$("$tool" compare "$window" cursor.png | grep '^cursor')
+    case "$result" in
+      "cursor none") seen_off=1 ;;
+      "cursor "*) seen_on=$result ;;
+      *) fail "cursor: the window shows other pixels" && break ;;
+    esac
+    sleep 0.03
+  done
+  # After "window_probe" and a line end the cursor is at column 0, row 1, over a blank in
+  # yellow on blue (attribute 1Eh): the underline is bright yellow.
+  if [ "$seen_on" = "cursor 0 1 ffff55" ] && [ -n "$seen_off" ]; then
+    pass "cursor: blinks at column 0, row 1 in yellow"
+  else
+    fail "cursor: on=\"$seen_on\" off=${seen_off:-never}"
+  fi
+  xdotool key x
+  finish_probe
+  [ "$status" = 7 ] && pass "cursor: the program's exit code 7" || fail "cursor: exit $status, not 7"
+fi
+
+# ---- The 200-line screen shown with its rows doubled, the VGA screen inside its border;
+# ---- letterboxing and zoom after resizing and in fullscreen.
+if start_probe screens; then
+  xdotool key g
+  shot=$(print_screen screens)
+  headless "g{snap:cga.png}"
+  cmp -s "$shot" cga.png || fail "screens: CGA PrintScreen differs from the headless snapshot"
+  if "$tool" compare "$window" cga.png >compare.txt && grep -q "^border 000000" compare.txt; then
+    pass "screens: CGA shown with rows doubled"
+  else
+    fail "screens: CGA: $(cat compare.txt)"
+  fi
+  xdotool windowmove --sync "$window" 0 0
+  xdotool windowsize --sync "$window" 1000 900
+  await eval '"$tool" compare "$window" cga.png >compare.txt' &&
+    pass "screens: resized window letterboxes the picture" ||
+    fail "screens: after resizing: $(cat compare.txt)"
+  xdotool key v
+  shot=$(print_screen screens)
+  headless "v{snap:vga.png}"
+  cmp -s "$shot" vga.png || fail "screens: VGA PrintScreen differs from the headless snapshot"
+  if await eval '"$tool" compare "$window" vga.png >compare.txt'; then
+    # The probe sets the overscan colour 4 (red); a blank snapshot means a VGA without scan-out.
+    if "$tool" blank vga.png || grep -q "^border aa0000" compare.txt; then
+      pass "screens: VGA shown inside its border"
+    else
+      fail "screens: VGA border: $(cat compare.txt)"
+    fi
+  else
+    fail "screens: VGA: $(cat compare.txt)"
+  fi
+  xdotool key q
+  finish_probe
+  [ "$status" = 0 ] || fail "screens: q ended with $status"
+fi
+
+# ---- Alt+Enter toggles fullscreen (the test tool acts as the window manager here).
+"$tool" manage >manager.txt 2>&1 &
+manager_pid=$!
+await grep -q managing manager.txt || fail "fullscreen: the window manager did not start"
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+if start_probe fullscreen; then
+  xdotool key g
+  headless "g{snap:fullscreen.png}"
+  xdotool key alt+Return
+  if await eval '[ "$(geometry)" = 1280x1024 ]'; then
+    # 1280 x 1024: zoom 2, the 640 x 400 picture letterboxed above and below.
+    await eval '"$tool" compare "$window" fullscreen.png >compare.txt' &&
+      pass "fullscreen: Alt+Enter covers the screen, picture zoomed by 2" ||
+      fail "fullscreen: $(cat compare.txt)"
+  else
+    fail "fullscreen: Alt+Enter gave $(geometry), not 1280x1024"
+  fi
+  xdotool key alt+Return
+  await eval '[ "$(geometry)" = 656x496 ]' && pass "fullscreen: Alt+Enter again restores the window" ||
+    fail "fullscreen: Alt+Enter again gave $(geometry)"
+  # Alt+Enter is no key for the program.
+  shot=$(print_screen fullscreen)
+  cmp -s "$shot" fullscreen.png || fail "fullscreen: Alt+Enter reached the program"
+  xdotool key q
+  finish_probe
+fi
+if start_probe fullscreen --fullscreen; then
+  await eval '[ "$(geometry)" = 1280x1024 ]' && pass "fullscreen: --fullscreen starts so" ||
+    fail "fullscreen: --fullscreen gave $(geometry)"
+  xdotool key q
+  finish_probe
+fi
+kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null
+manager_pid=
+
+# ---- After a runtime error the final screen stays until a key is pressed.
+if start_probe error; then
+  xdotool key d
+  await grep -q "Runtime error 200 at" error/err.txt || fail "error: no message on stderr"
+  kill -0 "$probe_pid" 2>/dev/null || fail "error: the window closed at once"
+  shot=$(print_screen error)
+  "$probe" --headless --keys d --final-snap error.png >/dev/null 2>&1
+  cmp -s "$shot" error.png && pass "error: the final screen shows the message" ||
+    fail "error: the final screen differs from the headless one"
+  xdotool key space
+  finish_probe
+  [ "$status" = 200 ] && pass "error: a key ends it with 200" || fail "error: exit $status, not 200"
+fi
+
+# ---- Closing the window ends the program at once with 0, whatever it is doing.
+for case in "waiting:" "polling the retrace:r" "pacing:p" "showing an error:d"; do
+  what=${case%%:*}
+  keys=${case#*:}
+  if start_probe close; then
+    [ -n "$keys" ] && xdotool key "$keys"
+    [ "$keys" = d ] && await grep -q "Runtime error" close/err.txt
+    sleep 0.2
+    "$tool" close "$window"
+    finish_probe
+    expected=0
+    [ "$keys" = d ] && expected=200
+    if [ "$status" = "$expected" ]; then
+      pass "close while $what: exit $expected, process gone"
+    else
+      fail "close while $what: exit $status, not $expected"
+    fi
+  fi
+done
+
+# ---- A key script types as if the user had.
+mkdir -p script
+(cd script && "$probe" --scale 1 --keys "ab{F2}{snap:window.png}q" >/dev/null 2>err.txt)
+status=$?
+headless "ab{F2}{snap:script.png}q"
+if [ "$status" = 0 ] && cmp -s script/window.png script.png; then
+  pass "script: --keys types into the window"
+else
+  fail "script: exit $status, snapshots equal: $(cmp -s script/window.png script.png && echo yes || echo no)"
+fi
+
+# ---- Without a display: one clear line naming --headless, exit 2, no window.
+for env_case in "no DISPLAY:env -u DISPLAY" "offscreen driver:env SDL_VIDEODRIVER=offscreen"; do
+  what=${env_case%%:*}
+  ${env_case#*:} "$probe" >nodisplay.out 2>nodisplay.err
+  status=$?
+  if [ "$status" = 2 ] && [ "$(wc -l <nodisplay.err)" = 1 ] && grep -q -- "--headless" nodisplay.err; then
+    pass "$what: $(cat nodisplay.err)"
+  else
+    fail "$what: exit $status, stderr: $(cat nodisplay.err)"
+  fi
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "all passed"
