@@ -42,17 +42,15 @@ constexpr pc::Nanos kForever = INT64_MAX;
 constexpr pc::Nanos kMilli = 1'000'000;
 // Room left on the desktop for the window's title bar.
 constexpr int kDecorationHeight = 48;
-// Tests for a waiting key within one frame, none finding one, after which the host naps until
-// the next frame: a program that does nothing but poll the keyboard then costs little.
-constexpr int kPollsBeforeNap = 200;
+// Tests for a waiting key in quick succession (none finding one, each soon after the last)
+// after which the host naps until the next frame: a program that does nothing but poll the
+// keyboard then costs little, while one that works between its tests never waits.
+constexpr int kQuickPollsBeforeNap = 20;
+constexpr pc::Nanos kQuickPollNanos = 50'000;
 
 bool HaveEnv(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
-}
-
-bool SameFrame(const pc::Frame& a, const pc::Frame& b) {
-  return a.width == b.width && a.height == b.height && a.border == b.border && a.pixels == b.pixels;
 }
 
 bool IsModifier(SDL_Scancode code) {
@@ -101,11 +99,13 @@ class WindowHost final : public FrontEnd {
   void SaveScreen(pc::Machine& machine);
 
   // Presentation.
-  bool PresentAllowed() const { return Now() / kFrame > lastPresentFrame_; }
+  bool PresentAllowed() const { return Now() / kFrame > lastLookFrame_; }
   bool PresentPending(const pc::Machine& machine) const;
   void Present(pc::Machine& machine);
+  void Refresh(const pc::Machine& machine);
   bool EnsureTexture();
-  void UploadCell(int column, int row);
+  void UploadRows(int top, int bottom);
+  void UploadCell(const Cursor& cell);
   void ToggleFullscreen();
 
   std::string name_;
@@ -133,19 +133,22 @@ class WindowHost final : public FrontEnd {
 
   bool savePending_ = false;  // PrintScreen waits for the keys typed before it to be taken
   bool keyPressed_ = false;   // a key went down (ends the wait after a runtime error)
-  int emptyPolls_ = 0;
+  int quickPolls_ = 0;
+  pc::Nanos lastPoll_ = 0;
   std::vector<pc::KeyStroke> typed_;
 
-  // The picture: `shown_` is the last rendered screen, as in the texture apart from the
-  // cursor; `stale_` says the program may have changed the screen since then.
+  // The picture: `shown_` is the last rendered screen; its rows dirtyTop_..dirtyBottom_ are not
+  // in the texture and the window yet, the others are (apart from the cursor). `stale_` says
+  // the program may have changed the screen since it was rendered.
   pc::Frame shown_;
   pc::Frame scratch_;
   bool stale_ = true;
-  bool contentChanged_ = true;
+  int dirtyTop_ = 0;
+  int dirtyBottom_ = -1;
   bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
   std::optional<Cursor> drawnCursor_;
   Rect lastPicture_;
-  pc::Nanos lastPresentFrame_ = -1;
+  pc::Nanos lastLookFrame_ = -1;  // the frame in which the screen was last looked at
 };
 
 bool WindowHost::Open(std::string& error) {
@@ -396,7 +399,35 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 // ---- Presentation ----
 
 bool WindowHost::PresentPending(const pc::Machine& machine) const {
-  return stale_ || redraw_ || contentChanged_ || window::CursorAt(machine, Now()) != drawnCursor_;
+  return stale_ || redraw_ || dirtyTop_ <= dirtyBottom_ ||
+         window::CursorAt(machine, Now()) != drawnCursor_;
+}
+
+// Renders the screen and notes which rows differ from the picture shown.
+void WindowHost::Refresh(const pc::Machine& machine) {
+  machine.Render(scratch_);
+  stale_ = false;
+  if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
+      scratch_.border != shown_.border) {
+    std::swap(scratch_, shown_);
+    dirtyTop_ = 0;
+    dirtyBottom_ = shown_.height - 1;
+    redraw_ = true;
+    return;
+  }
+  const auto rowDiffers = [&](int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * shown_.width;
+    return std::memcmp(&scratch_.pixels[at], &shown_.pixels[at],
+                       sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width)) != 0;
+  };
+  int top = 0;
+  while (top < shown_.height && !rowDiffers(top)) ++top;
+  if (top == shown_.height) return;
+  int bottom = shown_.height - 1;
+  while (!rowDiffers(bottom)) --bottom;
+  std::swap(scratch_, shown_);
+  dirtyTop_ = std::min(dirtyTop_ <= dirtyBottom_ ? dirtyTop_ : top, top);
+  dirtyBottom_ = std::max(dirtyBottom_, bottom);
 }
 
 bool WindowHost::EnsureTexture() {
@@ -406,45 +437,55 @@ bool WindowHost::EnsureTexture() {
                                shown_.width, shown_.height);
   textureWidth_ = shown_.width;
   textureHeight_ = shown_.height;
+  dirtyTop_ = 0;
+  dirtyBottom_ = shown_.height - 1;
+  redraw_ = true;
   if (!texture_) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
-// Copies one 8 x 16 text cell of `shown_` into the texture, with the cursor if it is there.
-void WindowHost::UploadCell(int column, int row) {
-  const SDL_Rect cell{column * window::kCellWidth, row * window::kCellHeight, window::kCellWidth,
-                      window::kCellHeight};
+void WindowHost::UploadRows(int top, int bottom) {
+  const SDL_Rect rows{0, top, shown_.width, bottom - top + 1};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &cell, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < cell.h; ++y) {
+  if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < rows.h; ++y) {
     std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                &shown_.pixels[static_cast<std::size_t>(cell.y + y) * shown_.width + cell.x],
+                &shown_.pixels[static_cast<std::size_t>(top + y) * shown_.width],
+                sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width));
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+// Copies one 8 x 16 text cell of `shown_` into the texture, with the cursor if it is there.
+void WindowHost::UploadCell(const Cursor& cell) {
+  const SDL_Rect rect{cell.column * window::kCellWidth, cell.row * window::kCellHeight,
+                      window::kCellWidth, window::kCellHeight};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < rect.h; ++y) {
+    std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                &shown_.pixels[static_cast<std::size_t>(rect.y + y) * shown_.width + rect.x],
                 sizeof(pc::Rgb) * window::kCellWidth);
   }
-  if (drawnCursor_ && drawnCursor_->column == column && drawnCursor_->row == row) {
-    // The cell's pixels start at the locked pointer: draw as if the cell were at the origin.
-    Cursor atOrigin = *drawnCursor_;
-    atOrigin.column = atOrigin.row = 0;
-    window::DrawCursor(atOrigin, static_cast<pc::Rgb*>(pixels), pitch / 4);
+  if (drawnCursor_ == cell) {
+    // The locked pixels start at the cell: draw as if the cell were at the origin.
+    window::DrawCursor({0, 0, cell.colour}, static_cast<pc::Rgb*>(pixels), pitch / 4);
   }
   SDL_UnlockTexture(texture_);
 }
 
 void WindowHost::Present(pc::Machine& machine) {
   const pc::Nanos now = Now();
-  if (stale_) {
-    machine.Render(scratch_);
-    stale_ = false;
-    if (!SameFrame(scratch_, shown_)) {
-      std::swap(scratch_, shown_);
-      contentChanged_ = true;
-    }
-  }
+  // Once per frame, whether or not the screen turns out to have changed.
+  lastLookFrame_ = now / kFrame;
+  if (stale_) Refresh(machine);
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
-  if (!contentChanged_ && !redraw_ && cursor == drawnCursor_) return;
+  const bool dirty = dirtyTop_ <= dirtyBottom_;
+  if (shown_.width == 0 || (!dirty && !redraw_ && cursor == drawnCursor_)) return;
   if (!EnsureTexture()) return;
 
   int outWidth = 0;
@@ -452,26 +493,24 @@ void WindowHost::Present(pc::Machine& machine) {
   SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
   const Rect picture = window::PictureRect(
       shown_.width, shown_.height * window::RowRepeat(shown_.height), outWidth, outHeight);
-  const bool whole = contentChanged_ || redraw_ || !softwareRenderer_ ||
-                     !(picture == lastPicture_) || picture.w % shown_.width != 0;
+  // The software renderer keeps the window's pixels, so a change needs only its own rows;
+  // other renderers, and a new size or place of the picture, need the whole window.
+  const bool whole = redraw_ || !softwareRenderer_ || !(picture == lastPicture_) ||
+                     picture.w % shown_.width != 0 || picture.h % shown_.height != 0;
   const std::optional<Cursor> oldCursor = drawnCursor_;
   drawnCursor_ = cursor;
-  if (contentChanged_) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < shown_.height; ++y) {
-      std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                  &shown_.pixels[static_cast<std::size_t>(y) * shown_.width],
-                  sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width));
-    }
-    if (cursor) window::DrawCursor(*cursor, static_cast<pc::Rgb*>(pixels), pitch / 4);
-    SDL_UnlockTexture(texture_);
-  } else {
-    if (oldCursor) UploadCell(oldCursor->column, oldCursor->row);
-    if (cursor) UploadCell(cursor->column, cursor->row);
-  }
+  if (dirty) UploadRows(dirtyTop_, dirtyBottom_);
+  // The cursor's cells after the rows, which carry no cursor.
+  if (oldCursor) UploadCell({oldCursor->column, oldCursor->row, 0});
+  if (cursor) UploadCell(*cursor);
 
+  const int zoom = picture.w / shown_.width;
+  const int rowZoom = picture.h / shown_.height;
+  const auto copy = [&](const SDL_Rect& src) {
+    const SDL_Rect dst{picture.x + src.x * zoom, picture.y + src.y * rowZoom, src.w * zoom,
+                       src.h * rowZoom};
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  };
   if (whole) {
     const pc::Rgb border = shown_.border;
     SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
@@ -480,22 +519,19 @@ void WindowHost::Present(pc::Machine& machine) {
     const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   } else {
-    // Only the cursor changed: copy its cells, since the software renderer keeps the rest.
-    const int zoom = picture.w / shown_.width;
-    const int rowZoom = picture.h / shown_.height;
+    if (dirty) copy({0, dirtyTop_, shown_.width, dirtyBottom_ - dirtyTop_ + 1});
     for (const std::optional<Cursor>& c : {oldCursor, cursor}) {
-      if (!c) continue;
-      const SDL_Rect src{c->column * window::kCellWidth, c->row * window::kCellHeight,
-                         window::kCellWidth, window::kCellHeight};
-      const SDL_Rect dst{picture.x + src.x * zoom, picture.y + src.y * rowZoom, src.w * zoom,
-                         src.h * rowZoom};
-      SDL_RenderCopy(renderer_, texture_, &src, &dst);
+      if (c) {
+        copy({c->column * window::kCellWidth, c->row * window::kCellHeight, window::kCellWidth,
+              window::kCellHeight});
+      }
     }
   }
   SDL_RenderPresent(renderer_);
   lastPicture_ = picture;
-  contentChanged_ = redraw_ = false;
-  lastPresentFrame_ = now / kFrame;
+  dirtyTop_ = 0;
+  dirtyBottom_ = -1;
+  redraw_ = false;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -519,19 +555,20 @@ void WindowHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
     TakePendingSave(machine);
     FeedScript(machine);
     if (!keys.Empty()) {
-      emptyPolls_ = 0;
+      quickPolls_ = 0;
       return;
     }
     if (wait == pc::InputWait::kPoll) {
-      if (PresentAllowed()) {
-        Present(machine);
-        emptyPolls_ = 0;
-      } else if (++emptyPolls_ >= kPollsBeforeNap && !savePending_) {
-        emptyPolls_ = 0;
-        WaitEvent(machine, (Now() / kFrame + 1) * kFrame);
+      if (PresentAllowed()) Present(machine);
+      const pc::Nanos now = Now();
+      quickPolls_ = now - lastPoll_ < kQuickPollNanos ? quickPolls_ + 1 : 0;
+      if (quickPolls_ >= kQuickPollsBeforeNap && !savePending_) {
+        quickPolls_ = 0;
+        WaitEvent(machine, (now / kFrame + 1) * kFrame);
         DrainEvents(machine);
         FeedScript(machine);
       }
+      lastPoll_ = Now();
       return;
     }
     if (PresentAllowed()) Present(machine);
@@ -548,7 +585,7 @@ void WindowHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
 
 void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
   stale_ = true;
-  emptyPolls_ = 0;
+  quickPolls_ = 0;
   SleepUntil(machine, nextEdge);
   // Late past the state after the edge too: hold the clock back so the program sees it.
   const pc::Nanos now = Now();
@@ -557,7 +594,7 @@ void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
 
 void WindowHost::Pace(pc::Machine& machine) {
   stale_ = true;
-  emptyPolls_ = 0;
+  quickPolls_ = 0;
   SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
   if (PresentAllowed()) Present(machine);
 }
