@@ -373,6 +373,13 @@ TEST_F(GraphTest, ClearViewPortClearsOnlyTheViewportAndHomesThePosition) {
   EXPECT_EQ(graph::GetY(), 0);
 }
 
+PixelSet Inside(const PixelSet& s, const graph::internal::ClipBox& b) {
+  PixelSet r;
+  for (const Pixel& p : s)
+    if (p.first >= b.x1 && p.first <= b.x2 && p.second >= b.y1 && p.second <= b.y2) r.insert(p);
+  return r;
+}
+
 // --- Exact clipping ----------------------------------------------------------------------
 
 struct LineCase {
@@ -442,18 +449,31 @@ const LineCase kNearLines[] = {
     {-100, 199, 299, -100}, {0, 0, 299, 199},       {299, 0, 0, 199},          {-1, -1, 300, 200},
     {-3000, 17, 4000, 181}, {17, -3000, 181, 4000}, {-500, 500, 500, -500},    {-2, 3, 9, -1},
     {290, 190, 320, 240},   {-40, 40, 40, -40},     {-41, 40, 40, -41},        {0, -10, 299, 290},
+    {10, -1, 12, 0},        {-1, 10, 0, 12},        {310, 150, 298, 144},      {150, 201, 148, 199},
     {-10, 120, 320, 119},   {299, 50, 310, 60},     {-1000, -999, 1000, 1001}, {5, 250, 60, -40},
 };
 const LineCase kFarLines[] = {
-    {-k30, 100, k30, 101},       {-k30, -k30 / 3, k30, k30 / 3},
-    {0, 0, k30, k30 * 3 / 4},    {k30, k30, -k30, -k30 + 7},
-    {150, -k30, 151, k30},       {-k30 * 2 / 3, k30, k30 / 5, -k30},
-    {kMin, kMin, kMax, kMax},    {kMax, kMin, kMin, kMax},
-    {kMin, 100, kMax, 100},      {kMin, 0, kMax, 199},
-    {100, kMin, 101, kMax},      {kMin, kMin + 1, kMax, kMax - 3},
-    {kMin, 120, 299, 0},         {kMax, 60, 0, 60},
-    {kMin, kMax, 150, 100},      {-k30, 50, 150, 100},
-    {kMax - 1, kMin + 1, -3, 7}, {kMin, -10, kMax, 5},
+    {-k30, 100, k30, 101},
+    {-k30, -k30 / 3, k30, k30 / 3},
+    {0, 0, k30, k30 * 3 / 4},
+    {k30, k30, -k30, -k30 + 7},
+    {150, -k30, 151, k30},
+    {-k30 * 2 / 3, k30, k30 / 5, -k30},
+    {kMin, kMin, kMax, kMax},
+    {kMax, kMin, kMin, kMax},
+    {kMin, 100, kMax, 100},
+    {kMin, 0, kMax, 199},
+    {100, kMin, 101, kMax},
+    {kMin, kMin + 1, kMax, kMax - 3},
+    {kMin, 120, 299, 0},
+    {kMax, 60, 0, 60},
+    {kMin, kMax, 150, 100},
+    {-k30, 50, 150, 100},
+    {-k30, -k30 / 2 - 1, k30, k30 / 2 - 1},     // an exact half on the first visible row
+    {-k30, 200 + k30 / 2, k30, 200 - k30 / 2},  // the same, falling into the bottom row
+    {-k30 / 2 - 1, -k30, k30 / 2 - 1, k30},     // and in a column
+    {kMax - 1, kMin + 1, -3, 7},
+    {kMin, -10, kMax, 5},
 };
 
 class GraphClipTest : public GraphTest {
@@ -463,11 +483,24 @@ class GraphClipTest : public GraphTest {
     InitVga();
     graph::SetViewPort(100, 50, 399, 249, graph::ClipOn);
   }
+  void TearDown() override {
+    // Nothing any line of the test drew lies outside the viewport.
+    EXPECT_EQ(Inside(LitPixels(m()), kBox), LitPixels(m()));
+  }
+  // Draws the line alone and returns the lit pixels of the viewport and a margin around it.
   PixelSet Draw(const LineCase& c) {
-    m().Vga().Reset();
+    constexpr int kMargin = 3;
+    const int x1 = int(kBox.x1) - kMargin, x2 = int(kBox.x2) + kMargin;
+    const int y1 = int(kBox.y1) - kMargin, y2 = int(kBox.y2) + kMargin;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) m().Vga().SetPixel(x, y, 0);
     graph::Line(static_cast<std::int32_t>(c.x1), static_cast<std::int32_t>(c.y1),
                 static_cast<std::int32_t>(c.x2), static_cast<std::int32_t>(c.y2));
-    return LitPixels(m());
+    PixelSet lit;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (m().Vga().GetPixel(x, y)) lit.insert({x, y});
+    return lit;
   }
   static LineCase OnScreen(const LineCase& c) {
     return {c.x1 + kBox.x1, c.y1 + kBox.y1, c.x2 + kBox.x1, c.y2 + kBox.y1};
@@ -483,6 +516,20 @@ TEST_F(GraphClipTest, ClippedLinesDrawExactlyTheUnclippedLinesPixelsInsideTheVie
     EXPECT_EQ(drawn, CanvasReference(OnScreen(c), kBox)) << Describe(drawn);
     // and the rule's definition, pixel by pixel
     EXPECT_EQ(drawn, RuleReference(OnScreen(c), kBox));
+  }
+}
+
+TEST_F(GraphClipTest, ManyLinesAroundTheViewportClipExactly) {
+  // Lines from a fixed pseudo-random sequence, end points up to a few hundred pixels around
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::int64_t lo, std::int64_t hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<std::int64_t>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < 150; ++i) {
+    const LineCase c = {next(-400, 700), next(-300, 500), next(-400, 700), next(-300, 500)};
+    SCOPED_TRACE(Name(c));
+    EXPECT_EQ(Draw(c), CanvasReference(OnScreen(c), kBox));
   }
 }
 
@@ -553,13 +600,6 @@ PixelSet Glyphs(std::int64_t left, std::int64_t top, const std::string& text) {
         if (pc::kFont8x8[static_cast<unsigned char>(text[i])][row] & (0x80 >> column))
           pixels.insert({left + 8 * static_cast<std::int64_t>(i) + column, top + row});
   return pixels;
-}
-
-PixelSet Inside(const PixelSet& s, const graph::internal::ClipBox& b) {
-  PixelSet r;
-  for (const Pixel& p : s)
-    if (p.first >= b.x1 && p.first <= b.x2 && p.second >= b.y1 && p.second <= b.y2) r.insert(p);
-  return r;
 }
 
 class GraphTextTest : public GraphTest {
