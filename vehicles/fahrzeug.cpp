@@ -48,12 +48,12 @@ Fahrzeug::Fahrzeug(std::string_view name, KraftstoffArt kraftstoff, std::int16_t
       Kraftstoff(kraftstoff),
       Verbrauch(verbrauch) {}
 
-std::string Fahrzeug::VerbrauchText() {
+std::string Fahrzeug::VerbrauchText() const {
   return CutText(Fixed(Verbrauch, 4, 1) + " Liter " +
                  std::string(KraftstoffName[static_cast<std::size_t>(Kraftstoff)]) + " pro 100 km");
 }
 
-void Fahrzeug::Beschreibe() {
+void Fahrzeug::Beschreibe() const {
   crt::Write("Fahrzeug ");
   crt::Write(Name);
   crt::Write(" verbraucht ");
@@ -78,7 +78,7 @@ Kraftrad::Kraftrad(std::string_view name, KraftstoffArt kraftstoff, std::int16_t
                    std::int16_t personen, sys::Real verbrauch, sys::Real leistung, sys::Real laerm)
     : Fahrzeug(name, kraftstoff, raeder, personen, verbrauch), Leistung(leistung), Laerm(laerm) {}
 
-void Kraftrad::Beschreibe() {
+void Kraftrad::Beschreibe() const {
   Fahrzeug::Beschreibe();
   crt::Write(" Seine Leistung beträgt ");
   crt::Write(Fixed(Leistung, 3, 0));
@@ -95,7 +95,7 @@ Auto::Auto(std::string_view name, KraftstoffArt kraftstoff, std::int16_t raeder,
       Bleifrei(bleifrei),
       Radio(radio) {}
 
-std::string Auto::VerbrauchText() {
+std::string Auto::VerbrauchText() const {
   std::string text = Fahrzeug::VerbrauchText();
   if (Kraftstoff != KraftstoffArt::Benzin) return text;
   // The quality word goes directly behind "Liter", however long the number ahead of it is.
@@ -108,7 +108,7 @@ std::string Auto::VerbrauchText() {
   return CutText(text);
 }
 
-void Auto::Beschreibe() {
+void Auto::Beschreibe() const {
   Fahrzeug::Beschreibe();
   crt::Write(" Seine Leistung beträgt ");
   crt::Write(Fixed(Leistung, 3, 0));
@@ -123,7 +123,7 @@ Nutzfahrzeug::Nutzfahrzeug(std::string_view name, KraftstoffArt kraftstoff, std:
       Maximalgewicht(maximalgewicht),
       Achsen(achsen) {}
 
-void Nutzfahrzeug::Beschreibe() {
+void Nutzfahrzeug::Beschreibe() const {
   Auto::Beschreibe();
   crt::Write(" Es hat ");
   crt::Write(Achsen);

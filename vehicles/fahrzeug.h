@@ -7,10 +7,9 @@
 // that of its parent directly (qualified, not through the slot) and then adds lines of its own.
 //
 // No class declares a destructor. Vehicles are created once and live until the program ends;
-// nothing is ever destroyed through a Fahrzeug pointer, so the implicit, non-virtual destructor
-// is all a class needs (a virtual one would add slots of its own to the fixed two). The build's
-// warnings (-Wall -Wextra) only object to deleting such an object through its base, which never
-// happens.
+// nothing ever deletes one, so the implicit, non-virtual destructor is all a class needs (a
+// virtual one would also add slots of its own to the fixed two). Should someone write a delete
+// anyway, the build's -Wall reports it (delete-non-virtual-dtor), which keeps it that way.
 #pragma once
 
 #include <array>
@@ -73,9 +72,9 @@ class Fahrzeug {
            std::int16_t personen, sys::Real verbrauch);
 
   // The consumption: number, " Liter ", the fuel's name, " pro 100 km".
-  virtual std::string VerbrauchText();
+  virtual std::string VerbrauchText() const;
   // Two lines: name and consumption text; wheels and persons.
-  virtual void Beschreibe();
+  virtual void Beschreibe() const;
 
   // Vehicles live on the current free store.
   static void* operator new(std::size_t size);
@@ -94,7 +93,7 @@ class Kraftrad : public Fahrzeug {
            std::int16_t personen, sys::Real verbrauch, sys::Real leistung, sys::Real laerm);
 
   // The lines of a Fahrzeug, then power and noise.
-  void Beschreibe() override;
+  void Beschreibe() const override;
 
   sys::Real Leistung;  // PS
   sys::Real Laerm;     // phon
@@ -106,9 +105,9 @@ class Auto : public Fahrzeug {
        sys::Real verbrauch, sys::Real leistung, bool bleifrei, bool radio);
 
   // That of a Fahrzeug, with the petrol's quality behind "Liter" when it runs on Benzin.
-  std::string VerbrauchText() override;
+  std::string VerbrauchText() const override;
   // The lines of a Fahrzeug, then power, then the radio line if it has one.
-  void Beschreibe() override;
+  void Beschreibe() const override;
 
   sys::Real Leistung;  // PS
   bool Bleifrei;       // the petrol it takes is unleaded
@@ -122,7 +121,7 @@ class Nutzfahrzeug : public Auto {
                bool radio, sys::Real maximalgewicht, std::int16_t achsen);
 
   // The lines of an Auto, then axles and maximum weight.
-  void Beschreibe() override;
+  void Beschreibe() const override;
 
   sys::Real Maximalgewicht;  // tonnes
   std::int16_t Achsen;
