@@ -1,7 +1,7 @@
 #include "platform/graph.h"
 
 #include <algorithm>
-#include <string>
+#include <iterator>
 
 #include "pc/font.h"
 #include "platform/machine_access.h"
@@ -261,7 +261,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
     return;
   }
   pc::Machine& machine = platform::Pc();
-  // A second InitGraph keeps the text mode of the first.
+  // The machine has a single text mode; a second InitGraph keeps what the first recorded.
   if (!state.loaded) state.crtMode = pc::VideoMode::kText;
   state.loaded = info;
   machine.SetMode(info->video);
