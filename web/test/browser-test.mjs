@@ -141,6 +141,8 @@ const CASES = [
       throw new Error("status shows: " + text);
     }
   }],
+  ["vehicles: both pages, the key between them and the end", async (page, base) =>
+    replayAgainstHeadless(page, base, "vehicles", "{snap:page1.png}{F5}")],
 ];
 
 const browser = await chromium.launch({
