@@ -77,20 +77,22 @@ std::array<DacEntry, 256> MakeDefaultDac() {
   return dac;
 }
 
-// For a plane byte: a word with the byte's pixel k (k = 0 leftmost, bit 7) in bit 0 of nibble
-// 7 - k, so that pixel k's colour index lands in nibble 7 - k when the four planes' words are
-// shifted by their plane numbers and combined.
-constexpr std::array<std::uint32_t, 256> MakeNibbleSpread() {
-  std::array<std::uint32_t, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    std::uint32_t word = 0;
-    for (int k = 0; k < 8; ++k)
-      if (b & (0x80u >> k)) word |= 1u << (28 - 4 * k);
-    table[b] = word;
-  }
-  return table;
+// Bit j of a plane byte moved to bit 0 of nibble j: pixel k of the byte (bit 7 - k, k = 0 the
+// leftmost) lands in nibble 7 - k. Shifts and masks rather than a table, so that a compiler
+// can run it on several words at once.
+constexpr std::uint32_t SpreadToNibbles(std::uint32_t byte) {
+  std::uint32_t x = (byte | byte << 12) & 0x000F000Fu;  // bits 4-7 to 16-19
+  x = (x | x << 6) & 0x03030303u;                       // two bits per byte
+  return (x | x << 3) & 0x11111111u;                    // one bit per nibble
 }
-constexpr std::array<std::uint32_t, 256> kNibbleSpread = MakeNibbleSpread();
+
+// The colour indices of the eight pixels of a plane word, pixel k in nibble 7 - k.
+constexpr std::uint32_t PixelIndices(std::uint32_t word) {
+  return SpreadToNibbles(word & 0xFF) | SpreadToNibbles((word >> 8) & 0xFF) << 1 |
+         SpreadToNibbles((word >> 16) & 0xFF) << 2 | SpreadToNibbles(word >> 24) << 3;
+}
+// Pixel 0 colour 1 (plane 0), pixels 4 to 7 colour 8 (plane 3).
+static_assert(PixelIndices(0x0F000080u) == 0x10008888u);
 
 }  // namespace
 
@@ -339,17 +341,20 @@ void VgaAdapter::ScanOut(Frame& frame) const {
   std::array<std::array<Rgb, 2>, 256> pairs;
   for (int p = 0; p < 256; ++p) pairs[p] = {colours[p >> 4], colours[p & 15]};
 
+  // Line by line: first the indices of the line's 80 words, then their colours; the first
+  // loop is plain arithmetic, the second plain look-ups, and each stays fast on its own.
   const std::uint32_t* src = &planes_[crtc_.displayStart];
   Rgb* out = frame.pixels.data();
-  for (int i = 0; i < kPageBytes; ++i, out += 8) {
-    const std::uint32_t w = src[i];
-    const std::uint32_t indices = kNibbleSpread[w & 0xFF] | kNibbleSpread[(w >> 8) & 0xFF] << 1 |
-                                  kNibbleSpread[(w >> 16) & 0xFF] << 2 |
-                                  kNibbleSpread[w >> 24] << 3;
-    std::memcpy(out, pairs[indices >> 24].data(), sizeof(Rgb) * 2);
-    std::memcpy(out + 2, pairs[(indices >> 16) & 0xFF].data(), sizeof(Rgb) * 2);
-    std::memcpy(out + 4, pairs[(indices >> 8) & 0xFF].data(), sizeof(Rgb) * 2);
-    std::memcpy(out + 6, pairs[indices & 0xFF].data(), sizeof(Rgb) * 2);
+  std::array<std::uint32_t, kBytesPerLine> indices;
+  for (int y = 0; y < kHeight; ++y, src += kBytesPerLine) {
+    for (int i = 0; i < kBytesPerLine; ++i) indices[i] = PixelIndices(src[i]);
+    for (int i = 0; i < kBytesPerLine; ++i, out += 8) {
+      const std::uint32_t v = indices[i];
+      std::memcpy(out, pairs[v >> 24].data(), sizeof(Rgb) * 2);
+      std::memcpy(out + 2, pairs[(v >> 16) & 0xFF].data(), sizeof(Rgb) * 2);
+      std::memcpy(out + 4, pairs[(v >> 8) & 0xFF].data(), sizeof(Rgb) * 2);
+      std::memcpy(out + 6, pairs[v & 0xFF].data(), sizeof(Rgb) * 2);
+    }
   }
 }
 
