@@ -12,20 +12,16 @@ namespace {
 
 using testing_support::Picture;
 
-// The status line while the loop waits: both texts from x 8 on, bottom on row 199.
-Picture WaitingStatusLine() {
+Picture StatusLine(bool busy) {
   Picture p;
-  p.Text(8, 199, testing_support::kStatusFirst);
-  p.Text(8 + 8 * 33, 199, testing_support::kStatusSecond);
+  testing_support::AddStatusLine(p, busy);
   return p;
 }
-
-// The status line after an accepted key: "Eingabe:" replaced by "- BUSY -".
+Picture WaitingStatusLine() {
+  return StatusLine(false);
+}
 Picture BusyStatusLine() {
-  Picture p = WaitingStatusLine();
-  p.ClearRect(560, 191, 639, 199);
-  p.Text(560, 199, "- BUSY -");
-  return p;
+  return StatusLine(true);
 }
 
 class CommandLoopTest : public testing_support::GraphicsTest {

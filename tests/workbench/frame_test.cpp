@@ -10,27 +10,8 @@
 namespace {
 
 using testing_support::ExpectTermination;
+using testing_support::FramePicture;
 using testing_support::Picture;
-
-// The frame with the fixed geometry, built from its coordinates: time axis on row 120 with
-// ticks at the tenths, fifths and end, amplitude axis at x = 39 with ticks at rows 30, 60, 90,
-// 150, and the three labels.
-Picture ExpectedFrame(const std::string& timeLabel, const std::string& ampLabel) {
-  Picture p;
-  p.HLine(0, 639, 120);
-  for (int x : {99, 219, 339, 459, 579}) p.VLine(x, 118, 122);
-  for (int x : {159, 279, 399, 519}) p.VLine(x, 117, 123);
-  p.VLine(639, 116, 124);
-  p.Text(639 - 8 * static_cast<int>(timeLabel.size()), 135, timeLabel);
-  p.VLine(39, 0, 180);
-  p.HLine(37, 41, 30);
-  p.HLine(36, 42, 60);
-  p.HLine(37, 41, 90);
-  p.HLine(37, 41, 150);
-  p.Text(23, 8, "y");
-  p.Text(34 - 8 * static_cast<int>(ampLabel.size()), 64, ampLabel);
-  return p;
-}
 
 struct FrameCase {
   double timeRange;
@@ -50,7 +31,7 @@ TEST_P(FrameTest, DrawsAxesTicksAndLabels) {
   // When the frame is drawn on the cleared screen
   DrawFrame(true);
   // Then the screen holds exactly the frame, the labels right-aligned at x 639 and 34
-  EXPECT_EQ(Screen().Difference(ExpectedFrame(GetParam().timeLabel, GetParam().ampLabel)), "");
+  EXPECT_EQ(Screen().Difference(FramePicture(GetParam().timeLabel, GetParam().ampLabel)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, FrameTest,
@@ -87,7 +68,7 @@ TEST_F(FrameTest, OverlayDrawsOverTheOldPicture) {
   EXPECT_TRUE(Lit(300, 50));
   const Picture after = Screen();
   EXPECT_NE(before.Difference(after), "");
-  Picture expected = ExpectedFrame("t=20.0s", "1.0");
+  Picture expected = FramePicture("t=20.0s", "1.0");
   expected.Merge(before);
   EXPECT_EQ(after.Difference(expected), "");
 }
@@ -110,7 +91,7 @@ TEST_F(FrameTest, AmplitudeFactorZeroIsRuntimeError200AtTheAmplitudeLabel) {
   EXPECT_EQ(end.kind, sys::EndKind::kRuntimeError);
   EXPECT_EQ(end.exitCode, 200);
   // And everything before the amplitude label is on the screen
-  Picture expected = ExpectedFrame("t=10.0s", "");
+  Picture expected = FramePicture("t=10.0s", "");
   EXPECT_EQ(Screen().Difference(expected), "");
 }
 

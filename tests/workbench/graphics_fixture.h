@@ -70,8 +70,4 @@ class GraphicsTest : public ::testing::Test {
   bool Lit(int x, int y) const { return machine->Cga().Get(x, y) != 0; }
 };
 
-// The status line's texts as the command loop draws them, bottom on the last row.
-inline constexpr const char* kStatusFirst = "Cursor  <-:t+  ->:t-  ^:y+  v:y- ";
-inline constexpr const char* kStatusSecond = "   F1..F10:Parameter    e,E:ENDE    Eingabe:";
-
 }  // namespace testing_support

@@ -93,4 +93,33 @@ class Picture {
   std::vector<bool> lit_ = std::vector<bool>(static_cast<std::size_t>(kWidth) * kHeight, false);
 };
 
+// The plot frame of the simulators with their fixed geometry, from its coordinates: time axis
+// on row 120 with ticks at the tenths, fifths and end, amplitude axis at x = 39 with ticks at
+// rows 30, 60, 90 and 150, the axis title and the two labels right-aligned at x 639 and 34.
+inline Picture FramePicture(const std::string& timeLabel, const std::string& ampLabel) {
+  Picture p;
+  p.HLine(0, 639, 120);
+  for (int x : {99, 219, 339, 459, 579}) p.VLine(x, 118, 122);
+  for (int x : {159, 279, 399, 519}) p.VLine(x, 117, 123);
+  p.VLine(639, 116, 124);
+  p.Text(639 - 8 * static_cast<int>(timeLabel.size()), 135, timeLabel);
+  p.VLine(39, 0, 180);
+  p.HLine(37, 41, 30);
+  p.HLine(36, 42, 60);
+  p.HLine(37, 41, 90);
+  p.HLine(37, 41, 150);
+  p.Text(23, 8, "y");
+  p.Text(34 - 8 * static_cast<int>(ampLabel.size()), 64, ampLabel);
+  return p;
+}
+
+// The command loop's status line on rows 191..199: both texts from x 8 on, ending in
+// "Eingabe:" while it waits, or in "- BUSY -" in the same place after an accepted key.
+inline void AddStatusLine(Picture& p, bool busy) {
+  p.ClearRect(0, 191, Picture::kWidth - 1, Picture::kHeight - 1);
+  p.Text(8, 199, "Cursor  <-:t+  ->:t-  ^:y+  v:y- ");
+  p.Text(8 + 8 * 33, 199, "   F1..F10:Parameter    e,E:ENDE    ");
+  p.Text(560, 199, busy ? "- BUSY -" : "Eingabe:");
+}
+
 }  // namespace testing_support
