@@ -2,6 +2,7 @@
 // the staircase curves on the graphics screen, the status line, and the runtime errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>

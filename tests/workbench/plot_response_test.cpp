@@ -118,7 +118,11 @@ TEST_F(PlotResponseTest, AStepThroughTheLoopRisesAtTheAxisAndRunsFlatAtRowSixty)
   ExpectRow(60, 39, 639, true);
   ExpectRow(60, 0, 38, false);
   ExpectRow(120, 40, 639, false);
-  for (int y : {59, 61, 119, 121, 180}) ExpectRow(y, 0, 639, false);
+  for (int y : {59, 121, 180}) ExpectRow(y, 0, 639, false);
+  for (int y : {61, 119}) {
+    ExpectRow(y, 0, 38, false);
+    ExpectRow(y, 40, 639, false);
+  }
   EXPECT_EQ(fake_model::record.samples.size(), 20u);
 }
 
@@ -197,7 +201,7 @@ TEST_F(PlotResponseTest, TheTopRowHoldsExactlyTwoOverTheFactorAndPinsLargerValue
   // Then the first tread runs on row 0, the pinned samples draw nothing at all, and the riser
   // of the fourth sample comes down from row 0
   ExpectRow(0, 39, 69, true);
-  ExpectRow(0, 70, 129, false);
+  ExpectRow(0, 70, 128, false);
   for (int x : {70, 99, 128}) ExpectColumn(x, 0, 180, false);
   ExpectColumn(129, 0, 120, true);
   ExpectRow(120, 129, 159, true);
@@ -285,8 +289,30 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"AlwaysBelow", 1, 5000, 1, 5000, [](std::int32_t) { return -3.0; }},
         CurveCase{"SmallFactor", 1, 300, 0.001, 300,
                   [](std::int32_t k) { return 1000.0 * Irregular(k); }},
+        CurveCase{"ThreeQuarterPixel", 1, 800, 1, 800, Irregular},
+        // Rows and columns exactly halfway between two pixels round away from zero.
+        CurveCase{"HalfPixelTies", 1, 240, 1, 240,
+                  [](std::int32_t k) {
+                    constexpr double kTies[] = {0.375, -0.375, 0.125, -0.125, 2.0 + 1.0 / 120};
+                    return kTies[k % 5];
+                  }},
         CurveCase{"Growing", 1, 30, 1, 30, [](std::int32_t k) { return std::pow(-1.7, k); }}),
     [](const ::testing::TestParamInfo<CurveCase>& p) { return p.param.name; });
+
+TEST_F(PlotResponseTest, HalfwayRowsAndColumnsRoundAwayFromZero) {
+  // Given 2.5 pixels per sample and outputs whose scaled values lie halfway between rows:
+  // 60 * 0.375 = 22.5 and 60 * -0.375 = -22.5
+  SetSampling(1, 240);
+  Outputs({0.375, -0.375, 0.375});
+  PlotResponse();
+  // Then the rows are 120 - 23 and 120 + 23, and the second sample's column 41.5 becomes 42
+  ExpectRow(97, 39, 41, true);
+  ExpectColumn(42, 97, 143, true);
+  ExpectRow(143, 42, 44, true);
+  EXPECT_FALSE(Lit(41, 143));
+  EXPECT_FALSE(Lit(45, 143));
+  ExpectColumn(44, 97, 143, true);
+}
 
 TEST_F(PlotResponseTest, AValueTooLargeToRoundIsRuntimeError207AndTheCurveBeforeStays) {
   // Given outputs that grow tenfold per sample, many samples to a pixel column

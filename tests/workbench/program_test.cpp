@@ -99,7 +99,7 @@ TEST_P(ProgramOverlayTest, ANewRunClearsOrOverlaysTheOldCurve) {
   host.Type("e");
   SimulatorProgram();
   // When the second run has been drawn (the last wait before e was read)
-  ASSERT_EQ(host.screensAtWaits.size(), 7u);  // 5 dialog lines and keys, 2 command loops
+  ASSERT_EQ(host.modesAtWaits.back(), pc::VideoMode::kCga640);
   const Picture& second = host.screensAtWaits.back();
   // Then the new curve is on the top row and the old one stays only with overlay
   EXPECT_TRUE(second.Lit(300, 0));
