@@ -182,6 +182,35 @@ TEST_F(GainLoopProgram, TheArrowKeysRescaleTheView) {
   EXPECT_EQ(Png("run.png").Difference(expected), "");
 }
 
+TEST_F(GainLoopProgram, AFunctionKeyChangePersistsAcrossLaterRuns) {
+  // Given F1 (forward gain 0.5), then Right (5 s: 10 samples of 60 pixels)
+  const ProcessResult r = Run("0.5{Enter}10{Enter}1{Enter}SN{F1}{Right}" + Snap("run.png") + "e");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Then the run after Right still has the halved gain: y = 0.5 (1 - y(k - 1))
+  Picture expected = FramePicture("t=5.00s", "1.0");
+  std::vector<int> rows;
+  double y = 0;
+  for (int k = 0; k < 10; ++k) {
+    y = 0.5 * (1 - y);
+    rows.push_back(120 - static_cast<int>(std::lround(60 * y)));
+  }
+  AddStaircase(expected, rows, 60);
+  AddStatusLine(expected, false);
+  EXPECT_EQ(Png("run.png").Difference(expected), "");
+}
+
+TEST_F(GainLoopProgram, ARunStartsFromResetStates) {
+  // Given 19 samples (the last one, y = 1, is fed back), overlay, and F7, which changes nothing
+  const ProcessResult r =
+      Run("0.5{Enter}9.5{Enter}1{Enter}Sj" + Snap("first.png") + "{F7}" + Snap("second.png") + "e");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Then the second run draws exactly over the first: it starts again from y(-1) = 0, with
+  // its first tread on row 60
+  const Picture first = Png("first.png");
+  EXPECT_EQ(Png("second.png").Difference(first), "");
+  for (int x = 40; x <= 70; ++x) EXPECT_TRUE(first.Lit(x, 60)) << x;
+}
+
 TEST_F(GainLoopProgram, AnUnstableLoopEndsWithRuntimeError207AndTheBusyMark) {
   // Given F2 and 200 samples of 3 pixels: |y| passes 2^31 / 60 near sample 25
   const ProcessResult r = Run("0.5{Enter}100{Enter}1{Enter}SN{F2}", "end.png");
