@@ -12,8 +12,8 @@ namespace {
 // colour, so only the union of its pixels counts: the risers and one-column treads of all
 // samples that share a column merge into one vertical line, drawn once the curve moves on to
 // another column. A long run with many samples per column then costs one line per column.
-// The union of a column's risers is always one unbroken span: each riser starts where the
-// previous one ended.
+// What a column gets is always one unbroken span: each riser starts where the previous one
+// ended (the riser left out, from row 0 to row 0, joins nothing).
 class PendingColumn {
  public:
   PendingColumn() = default;
