@@ -101,6 +101,29 @@ TEST_F(DeadTimeTest, DelaysBeyondTheLineAreCappedAtItsHundredEntries) {
   }
 }
 
+TEST_F(DeadTimeTest, DelayIsWorkedOutAfreshAtEverySample) {
+  // Given a line with n = 3 holding 1, 2, 3
+  DeadTimeLine.Tt = 0.3;
+  for (double x : {1.0, 2.0, 3.0}) DeadTimeStep(x);
+  // When Tt becomes one sample, Then the next sample returns Buf[1] and stores into Buf[1]
+  DeadTimeLine.Tt = 0.1;
+  EXPECT_EQ(DeadTimeSamples(), 1);
+  EXPECT_EQ(DeadTimeStep(4.0).Value(), 1.0);
+  EXPECT_EQ(DeadTimeLine.Buf[1].Value(), 4.0);
+  EXPECT_EQ(DeadTimeLine.Buf[2].Value(), 2.0);  // beyond n: left as it was
+  EXPECT_EQ(DeadTimeLine.Buf[3].Value(), 3.0);
+  // When T changes so that n = 2
+  RunParams.SampleTime = 0.05;
+  EXPECT_EQ(DeadTimeSamples(), 2);
+  EXPECT_EQ(DeadTimeStep(5.0).Value(), 4.0);
+  EXPECT_EQ(DeadTimeLine.Buf[1].Value(), 2.0);
+  EXPECT_EQ(DeadTimeLine.Buf[2].Value(), 5.0);
+  EXPECT_EQ(DeadTimeLine.Buf[3].Value(), 3.0);
+  // and when Tt drops below half a sample the input passes
+  DeadTimeLine.Tt = 0.02;
+  EXPECT_EQ(DeadTimeStep(6.0).Value(), 6.0);
+}
+
 TEST_F(DeadTimeTest, ArithmeticFaultsEndTheProgramWithRuntimeErrors) {
   struct Case {
     double tt, t;
@@ -113,11 +136,18 @@ TEST_F(DeadTimeTest, ArithmeticFaultsEndTheProgramWithRuntimeErrors) {
       {-3e9, 1.0, sys::kInvalidFloatingPointOperation},
   };
   for (const Case& c : cases) {
+    // Given a line that has run with T = 0.1 s
+    RunParams.SampleTime = 0.1;
+    DeadTimeLine.Tt = 0.1;
+    DeadTimeStep(1.0);
+    // When Tt and T change to the faulty pair, Then every sample ends with the error
     RunParams.SampleTime = c.t;
     DeadTimeLine.Tt = c.tt;
-    const sys::Termination t = ExpectTermination([] { DeadTimeStep(1.0); });
-    EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError);
-    EXPECT_EQ(t.exitCode, c.error) << c.tt << " / " << c.t;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const sys::Termination t = ExpectTermination([] { DeadTimeStep(1.0); });
+      EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError);
+      EXPECT_EQ(t.exitCode, c.error) << c.tt << " / " << c.t;
+    }
   }
 }
 

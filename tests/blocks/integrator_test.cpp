@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "platform/runtime.h"
 #include "tests/support/test_host.h"
@@ -62,6 +63,24 @@ TEST_F(IntegratorTest, LowerLimitIsTestedAfterTheUpperOne) {
   // Then every output is YMin, whatever the input
   const double inputs[] = {0.0, 100.0, -100.0};
   for (double x : inputs) EXPECT_EQ(IntegratorStep(1, x).Value(), 2.0) << x;
+}
+
+TEST_F(IntegratorTest, LimitsReplaceOnlyValuesStrictlyBeyondThem) {
+  struct Case {
+    double yMax, yMin, x;
+    double out;
+  };
+  // A sum equal to a limit is kept, so +0 under a limit of -0 stays +0; a sum beyond a limit
+  // becomes that limit, sign of zero and all.
+  const Case cases[] = {{-0.0, -1.0, 0.0, 0.0},  {1.0, -0.0, 0.0, 0.0}, {-0.0, -1.0, 5.0, -0.0},
+                        {1.0, -0.0, -5.0, -0.0}, {0.5, -0.5, 5.0, 0.5}, {0.5, -0.5, -5.0, -0.5}};
+  for (const Case& c : cases) {
+    Integrators[1] = {1.0, c.yMax, c.yMin, 0.0};
+    const Real y = IntegratorStep(1, c.x);
+    EXPECT_EQ(y.Value(), c.out);
+    EXPECT_EQ(std::signbit(y.Value()), std::signbit(c.out))
+        << c.yMax << " " << c.yMin << " " << c.x;
+  }
 }
 
 TEST_F(IntegratorTest, BlocksOfTheTableKeepTheirOwnState) {

@@ -67,13 +67,43 @@ TEST_F(LagTest, CoefficientsAreFormedAsKTOverT1PlusTAndT1OverT1PlusT) {
   }
 }
 
-TEST_F(LagTest, TimeConstantOfMinusTIsADivisionByZero) {
-  // Given T1 + T = 0
+TEST_F(LagTest, ParametersChangedBetweenSamplesActAtTheNextSample) {
+  struct Case {
+    const char* what;
+    void (*change)();
+    double expected;  // the next output, from Y = 0.2 / 1.1 and input 1
+  };
+  const double y0 = 0.2 / 1.1;
+  const Case cases[] = {
+      {"K", [] { Lags[1].K = 4.0; }, (4.0 * 0.1 / 1.1) * 1.0 + (1.0 / 1.1) * y0},
+      {"T1", [] { Lags[1].T1 = 0.5; }, (2.0 * 0.1 / 0.6) * 1.0 + (0.5 / 0.6) * y0},
+      {"T", [] { RunParams.SampleTime = 0.2; }, (2.0 * 0.2 / 1.2) * 1.0 + (1.0 / 1.2) * y0},
+      {"nothing", [] {}, (2.0 * 0.1 / 1.1) * 1.0 + (1.0 / 1.1) * y0},
+  };
+  for (const Case& c : cases) {
+    // Given a lag that has run one sample with T1 = 1, K = 2, T = 0.1
+    SetUp();
+    ASSERT_EQ(LagStep(1, 1.0).Value(), y0);
+    // When a parameter changes, Then the next sample uses its new value
+    c.change();
+    EXPECT_EQ(LagStep(1, 1.0).Value(), c.expected) << c.what;
+  }
+}
+
+TEST_F(LagTest, TimeConstantOfMinusTIsADivisionByZeroAtEverySample) {
+  // Given a lag that has run, then T1 + T = 0
+  LagStep(1, 1.0);
   Lags[1].T1 = -0.1;
-  // When the lag is stepped, Then the program ends with runtime error 200
-  const sys::Termination t = ExpectTermination([] { LagStep(1, 1.0); });
-  EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError);
-  EXPECT_EQ(t.exitCode, sys::kDivisionByZero);
+  // When the lag is stepped, Then the program ends with runtime error 200, every time
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const sys::Termination t = ExpectTermination([] { LagStep(1, 1.0); });
+    EXPECT_EQ(t.kind, sys::EndKind::kRuntimeError);
+    EXPECT_EQ(t.exitCode, sys::kDivisionByZero);
+  }
+  // and with T1 back at 1 the lag goes on from its state
+  Lags[1].T1 = 1.0;
+  const double y = (2.0 * 0.1 / 1.1) * 1.0 + (1.0 / 1.1) * (0.2 / 1.1);
+  EXPECT_EQ(LagStep(1, 1.0).Value(), y);
 }
 
 }  // namespace
