@@ -21,7 +21,8 @@ struct Delay {
 };
 Delay lastDelay;
 
-int ComputeDelay(Real tt, Real t) {
+// Kept out of line so that the usual path through DeadTimeStep stays short.
+[[gnu::noinline]] int ComputeDelay(Real tt, Real t) {
   // The place a failed rounding reports, worked out once rather than at every sample.
   static const sys::CodeLocation roundingPlace = sys::CodeLocation::Here();
   const std::int32_t n = sys::Round(tt / t, roundingPlace);

@@ -25,15 +25,20 @@ struct Coefficients {
 };
 std::array<Coefficients, decltype(Lags)::capacity> lastCoefficients;
 
+// Kept out of line so that the usual path through LagStep stays short.
+[[gnu::noinline]] void WorkOut(Coefficients& c, const LagBlock& block, Real t) {
+  const Real span = block.T1 + t;
+  const Real input = block.K * t / span;
+  const Real state = block.T1 / span;
+  c = {block.K.Value(), block.T1.Value(), t.Value(), input, state, true};
+}
+
 const Coefficients& CoefficientsOf(std::uint8_t n, const LagBlock& block) {
   Coefficients& c = lastCoefficients[static_cast<std::size_t>(n) - 1];
   const Real t = RunParams.SampleTime;
   if (!c.known || !SameBits(block.K.Value(), c.k) || !SameBits(block.T1.Value(), c.t1) ||
       !SameBits(t.Value(), c.t)) [[unlikely]] {
-    const Real span = block.T1 + t;
-    const Real input = block.K * t / span;
-    const Real state = block.T1 / span;
-    c = {block.K.Value(), block.T1.Value(), t.Value(), input, state, true};
+    WorkOut(c, block, t);
   }
   return c;
 }
