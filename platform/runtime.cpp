@@ -7,7 +7,8 @@
 
 namespace sys {
 
-CodeLocation CodeLocation::Here(const char* file, int line) {
+std::uint16_t CodeLocation::Segment() const {
+  if (!file) return segment;
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
   std::uint32_t hash = 2166136261u;  // FNV-1a over the file's name
@@ -15,12 +16,12 @@ CodeLocation CodeLocation::Here(const char* file, int line) {
     hash ^= static_cast<unsigned char>(*p);
     hash *= 16777619u;
   }
-  return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(line)};
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
 std::string RunErrorMessage(int code, CodeLocation where) {
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", code, where.segment,
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", code, where.Segment(),
                 where.offset);
   return text;
 }
@@ -65,7 +66,10 @@ std::string FormatFixed(double value, int width, int decimals) {
     if (i < 0) all.insert(all.begin(), '1');
   }
   std::string text = all.substr(0, all.size() - frac.size());
-  if (decimals > 0) text += "." + all.substr(all.size() - frac.size());
+  if (decimals > 0) {
+    text += '.';
+    text.append(all, all.size() - frac.size(), std::string::npos);
+  }
   const bool allZero = all.find_first_not_of('0') == std::string::npos;
   if (std::signbit(value) && !allZero) text.insert(text.begin(), '-');
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
