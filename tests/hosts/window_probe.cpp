@@ -12,6 +12,7 @@
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/machine_access.h"
+#include "platform/ports.h"
 #include "platform/real.h"
 
 namespace {
@@ -37,20 +38,21 @@ void DrawVgaFigure(pc::VgaAdapter& vga) {
   vga.SetOverscan(4);
 }
 
-// Counts frames by polling the retrace as a program reading Input Status 1 does.
-void PollRetrace(pc::Machine& m) {
-  pc::Host& host = m.GetHost();
+bool InRetrace() {
+  return (ports::InByte(pc::VgaAdapter::kInputStatus1) & 8) != 0;
+}
+
+// Counts frames by polling the retrace bit of Input Status 1.
+void PollRetrace() {
   long long frames = 0;
   for (;;) {
-    while (!pc::VgaAdapter::InRetrace(m.Now())) {
-      host.AwaitEdge(m, pc::VgaAdapter::NextEdge(m.Now()));
+    while (!InRetrace()) {
     }
     ++frames;
     crt::GotoXY(1, 3);
     crt::Write("frames ");
     crt::Write(frames);
-    while (pc::VgaAdapter::InRetrace(m.Now())) {
-      host.AwaitEdge(m, pc::VgaAdapter::NextEdge(m.Now()));
+    while (InRetrace()) {
     }
     if (crt::KeyPressed()) break;
   }
@@ -96,7 +98,7 @@ int ProbeMain() {
         m.SetMode(pc::VideoMode::kText);
         break;
       case 'r':
-        PollRetrace(m);
+        PollRetrace();
         break;
       case 'p':
         PaceFrames(m);

@@ -12,9 +12,9 @@ probe=$1
 tool=$2
 dir=$3
 
-for needed in Xvfb xdotool; do
+for needed in Xvfb xdotool setxkbmap; do
   if ! command -v "$needed" >/dev/null 2>&1; then
-    echo "SKIPPED: $needed is missing (Debian packages xvfb and xdotool)"
+    echo "SKIPPED: $needed is missing (Debian packages xvfb, x11-xkb-utils and xdotool)"
     exit 77
   fi
 done
@@ -109,6 +109,9 @@ headless() {
 }
 
 # ---- Keys reach the program; PrintScreen saves the headless snapshot; the window shows it.
+# A German keyboard layout: its own letters are typed as the layout has them (and so never
+# through a key map that changes while the key is on its way).
+setxkbmap -layout de
 if start_probe keys; then
   [ "$(xdotool getwindowname "$window")" = window_probe ] || fail "keys: title is not the program's name"
   xdotool type "Hi"
@@ -140,6 +143,7 @@ if start_probe keys; then
   finish_probe
   [ "$status" = 0 ] && pass "keys: q ends with 0" || fail "keys: q ended with $status"
 fi
+setxkbmap -layout us
 
 # ---- The cursor blinks in the cell's foreground colour, only in the window.
 if start_probe cursor; then
@@ -274,6 +278,54 @@ for case in "waiting:" "polling the retrace:r" "pacing:p" "showing an error:d"; 
     fi
   fi
 done
+
+# ---- Real programs, where built: what they show in the window is what they snapshot headless.
+bin=$(dirname "$probe")
+# program_check NAME HEADLESS_SCRIPT TYPE_COMMAND...: types the keys (by the command), saves the
+# screen, compares it with the headless snapshot of the same keys and with the window's pixels.
+program_check() {
+  local name=$1 script=$2
+  shift 2
+  if [ ! -x "$bin/$name" ]; then
+    echo "note: $name is not built, its check is left out"
+    return 1
+  fi
+  mkdir -p "$name"
+  (cd "$name" && exec "$bin/$name" --scale 1 >out.txt 2>err.txt) &
+  probe_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+  "$@"
+  shot=$(print_screen "$name")
+  "$bin/$name" --headless --keys "$script{snap:$name.png}" >/dev/null 2>&1
+  rm -f compare.txt
+  if [ -n "$shot" ] && cmp -s "$shot" "$name.png" &&
+    "$tool" compare "$window" "$name.png" >compare.txt; then
+    pass "$name: the window shows what the headless host snapshots"
+  else
+    fail "$name: window and headless snapshot differ: $(cat compare.txt 2>/dev/null)"
+  fi
+  return 0
+}
+if program_check vehicles "" true; then
+  xdotool key space
+  finish_probe
+  [ "$status" = 0 ] && pass "vehicles: a key ends it with 0" || fail "vehicles: exit $status"
+fi
+# gain_loop: the dialog's three numbers, step excitation, no overlay; then an arrow and F1.
+type_gain_loop() {
+  xdotool type --delay 20 "$(printf '0.5\r10\r1\rSN')"
+  xdotool key Up F1
+}
+if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}" type_gain_loop; then
+  xdotool key ctrl+c
+  finish_probe
+  [ "$status" = 0 ] && pass "gain_loop: Ctrl-C ends it with 0" || fail "gain_loop: exit $status"
+fi
 
 # ---- A key script types as if the user had.
 mkdir -p script
