@@ -328,16 +328,21 @@ void WindowHost::SleepUntil(pc::Machine& machine, pc::Nanos until) {
   for (;;) {
     DrainEvents(machine);
     TakePendingSave(machine);
+    // Present while there is time before `until`: once there, the program goes on at once.
+    if (until <= Now()) return;
     if (PresentAllowed()) Present(machine);
     const pc::Nanos left = until - Now();
     if (left <= 0) return;
-    if (left > 2 * kMilli) {
-      // Coarse part: on the event queue (or plain sleep while the queue must stay untouched),
-      // waking a millisecond early for the precise part.
+    if (left > 4 * kMilli) {
+      // Coarse part: on the event queue (or plain sleep while the queue must stay untouched)
+      // in whole milliseconds, which SDL may overrun by one, ending well before `until` for
+      // the precise part.
+      const auto ms = static_cast<int>(left / kMilli - 3);
       if (savePending_) {
-        SDL_Delay(static_cast<Uint32>(std::min<pc::Nanos>(10, left / kMilli - 1)));
+        SDL_Delay(static_cast<Uint32>(std::min(ms, 10)));  // and look for a close again
       } else {
-        WaitEvent(machine, until - kMilli);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(machine, event);
       }
       continue;
     }
@@ -595,8 +600,9 @@ void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
 void WindowHost::Pace(pc::Machine& machine) {
   stale_ = true;
   quickPolls_ = 0;
+  // The step just drawn is presented at once (or at the next step when this frame has been
+  // presented already); then the step lasts until the next frame.
   SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
-  if (PresentAllowed()) Present(machine);
 }
 
 void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
