@@ -88,6 +88,9 @@ class WindowHost final : public FrontEnd {
   void DrainEvents(pc::Machine& machine);
   void WaitEvent(pc::Machine& machine, pc::Nanos until);
   void SleepUntil(pc::Machine& machine, pc::Nanos until);
+  // Presents what is due, then blocks until an event arrives or there is something new to
+  // show: the next frame for a change, the cursor's blink, the end of a scripted hold.
+  void Idle(pc::Machine& machine);
   [[noreturn]] void WindowClosed();
 
   // Keys typed by the script of --keys, as far as the program has asked for them.
@@ -576,16 +579,20 @@ void WindowHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
       lastPoll_ = Now();
       return;
     }
-    if (PresentAllowed()) Present(machine);
-    pc::Nanos wake = kForever;
-    const pc::Nanos now = Now();
-    if (PresentPending(machine)) wake = (now / kFrame + 1) * kFrame;
-    if (machine.Mode() == pc::VideoMode::kText) {
-      wake = std::min(wake, window::NextCursorToggle(now));
-    }
-    if (holdUntil_) wake = std::min(wake, *holdUntil_);
-    WaitEvent(machine, wake);
+    Idle(machine);
   }
+}
+
+void WindowHost::Idle(pc::Machine& machine) {
+  if (PresentAllowed()) Present(machine);
+  const pc::Nanos now = Now();
+  pc::Nanos wake = kForever;
+  if (PresentPending(machine)) wake = (now / kFrame + 1) * kFrame;
+  if (machine.Mode() == pc::VideoMode::kText) {
+    wake = std::min(wake, window::NextCursorToggle(now));
+  }
+  if (holdUntil_) wake = std::min(wake, *holdUntil_);
+  WaitEvent(machine, wake);
 }
 
 void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
@@ -612,20 +619,17 @@ void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
   try {
     // The screen as the program left it, for a PrintScreen still waiting for its keys.
     TakePendingSave(machine);
-    if (end && end->kind == sys::EndKind::kRuntimeError) {
-      // The final screen with the error message stays until a key is pressed.
-      keyPressed_ = false;
-      while (!keyPressed_) {
-        DrainEvents(machine);
-        if (keyPressed_) break;
-        if (PresentAllowed()) Present(machine);
-        pc::Nanos wake = kForever;
-        if (PresentPending(machine)) wake = (Now() / kFrame + 1) * kFrame;
-        if (machine.Mode() == pc::VideoMode::kText) {
-          wake = std::min(wake, window::NextCursorToggle(Now()));
-        }
-        WaitEvent(machine, wake);
-      }
+    // After a runtime error (or a stop with a message) the final screen with the message
+    // stays until a key is pressed.
+    const bool hold = end && (end->kind == sys::EndKind::kRuntimeError ||
+                              (end->kind == sys::EndKind::kHalt && !end->consoleMessage.empty()));
+    holdUntil_.reset();
+    keyPressed_ = false;
+    while (hold) {
+      DrainEvents(machine);
+      if (keyPressed_) break;
+      Idle(machine);
+      if (keyPressed_) break;
     }
   } catch (const sys::Termination&) {
     // The window was closed.

@@ -2,6 +2,7 @@
 // screen, and some keys make it do what the real programs do to a host:
 //   g  switch to the CGA 640 x 200 screen and draw a figure      v  the same on the VGA screen
 //   t  back to the text screen       d  divide by zero (runtime error 200)
+//   b  draw a line with no graphics driver loaded (the graphics library stops the program)
 //   r  poll the retrace, counting frames until a key is pressed
 //   p  pace an animation frame by frame until a key is pressed
 //   q  end with exit code 0          x  end with exit code 7
@@ -11,6 +12,7 @@
 #include "hosts/entry.h"
 #include "pc/machine.h"
 #include "platform/crt.h"
+#include "platform/graph.h"
 #include "platform/machine_access.h"
 #include "platform/ports.h"
 #include "platform/real.h"
@@ -86,6 +88,9 @@ int ProbeMain() {
         const sys::Real zero = crt::WhereX() - crt::WhereX();
         return static_cast<int>((sys::Real(1.0) / zero).Value());
       }
+      case 'b':
+        graph::Line(0, 0, 10, 10);
+        break;
       case 'g':
         m.SetMode(pc::VideoMode::kCga640);
         DrawCgaFigure(m.Cga());

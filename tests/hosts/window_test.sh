@@ -105,7 +105,7 @@ print_screen() {
 }
 
 headless() {
-  "$probe" --headless --keys "$1" >/dev/null 2>&1
+  timeout 30 "$probe" --headless --keys "$1" >/dev/null 2>&1
 }
 
 # ---- Keys reach the program; PrintScreen saves the headless snapshot; the window shows it.
@@ -245,19 +245,27 @@ kill "$manager_pid"
 wait "$manager_pid" 2>/dev/null
 manager_pid=
 
-# ---- After a runtime error the final screen stays until a key is pressed.
-if start_probe error; then
-  xdotool key d
-  await grep -q "Runtime error 200 at" error/err.txt || fail "error: no message on stderr"
-  kill -0 "$probe_pid" 2>/dev/null || fail "error: the window closed at once"
-  shot=$(print_screen error)
-  "$probe" --headless --keys d --final-snap error.png >/dev/null 2>&1
-  cmp -s "$shot" error.png && pass "error: the final screen shows the message" ||
-    fail "error: the final screen differs from the headless one"
-  xdotool key space
-  finish_probe
-  [ "$status" = 200 ] && pass "error: a key ends it with 200" || fail "error: exit $status, not 200"
-fi
+# ---- After a runtime error (or the graphics library's stop) the final screen stays until a
+# ---- key is pressed; the exit code is the error's.
+for case in "d:200:Runtime error 200 at" "b:1:BGI Error: Graphics not initialized"; do
+  key=${case%%:*}
+  rest=${case#*:}
+  code=${rest%%:*}
+  message=${rest#*:}
+  if start_probe "error-$key"; then
+    xdotool key "$key"
+    await grep -q "$message" "error-$key/err.txt" || fail "error $key: no message on stderr"
+    kill -0 "$probe_pid" 2>/dev/null || fail "error $key: the window closed at once"
+    shot=$(print_screen "error-$key")
+    timeout 30 "$probe" --headless --keys "$key" --final-snap "error-$key.png" >/dev/null 2>&1
+    cmp -s "$shot" "error-$key.png" && pass "error $key: the final screen shows the message" ||
+      fail "error $key: the final screen differs from the headless one"
+    xdotool key space
+    finish_probe
+    [ "$status" = "$code" ] && pass "error $key: a key ends it with $code" ||
+      fail "error $key: exit $status, not $code"
+  fi
+done
 
 # ---- Closing the window ends the program at once with 0, whatever it is doing.
 for case in "waiting:" "polling the retrace:r" "pacing:p" "showing an error:d"; do
@@ -301,7 +309,7 @@ program_check() {
   xdotool windowfocus --sync "$window"
   "$@"
   shot=$(print_screen "$name")
-  "$bin/$name" --headless --keys "$script{snap:$name.png}" >/dev/null 2>&1
+  timeout 30 "$bin/$name" --headless --keys "$script{snap:$name.png}" >/dev/null 2>&1
   rm -f compare.txt
   if [ -n "$shot" ] && cmp -s "$shot" "$name.png" &&
     "$tool" compare "$window" "$name.png" >compare.txt; then
@@ -329,9 +337,9 @@ fi
 
 # ---- A key script types as if the user had.
 mkdir -p script
-(cd script && "$probe" --scale 1 --keys "ab{F2}{snap:window.png}q" >/dev/null 2>err.txt)
+(cd script && timeout 30 "$probe" --scale 1 --keys "ac{F2}{snap:window.png}q" >/dev/null 2>err.txt)
 status=$?
-headless "ab{F2}{snap:script.png}q"
+headless "ac{F2}{snap:script.png}q"
 if [ "$status" = 0 ] && cmp -s script/window.png script.png; then
   pass "script: --keys types into the window"
 else
@@ -341,7 +349,7 @@ fi
 # ---- Without a display: one clear line naming --headless, exit 2, no window.
 for env_case in "no DISPLAY:env -u DISPLAY" "offscreen driver:env SDL_VIDEODRIVER=offscreen"; do
   what=${env_case%%:*}
-  ${env_case#*:} "$probe" >nodisplay.out 2>nodisplay.err
+  timeout 30 ${env_case#*:} "$probe" >nodisplay.out 2>nodisplay.err
   status=$?
   if [ "$status" = 2 ] && [ "$(wc -l <nodisplay.err)" = 1 ] && grep -q -- "--headless" nodisplay.err; then
     pass "$what: $(cat nodisplay.err)"
