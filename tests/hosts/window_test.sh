@@ -11,6 +11,8 @@ set -u
 probe=$1
 tool=$2
 dir=$3
+# In sanitizer builds: what the system libraries under SDL leak is not the program's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for needed in Xvfb xdotool setxkbmap; do
   if ! command -v "$needed" >/dev/null 2>&1; then
