@@ -390,26 +390,48 @@ TEST_F(VgaPlanarTest, RegistersLeftBehindByEachOperation) {
 
 // --- Retrace --------------------------------------------------------------------------------
 
-TEST_F(VgaPlanarTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
+// A test host that notes the moment of every status read (the host gets control after each).
+class ClockHost : public testing_support::TestHost {
+ public:
+  std::vector<pc::Nanos> reads;
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override {
+    reads.push_back(now);
+    TestHost::AwaitEdge(machine, nextEdge);
+  }
+};
+
+TEST(VgaPlanarRetrace, WaitRetraceEndsWithTheFirstReadOfTheNextRetrace) {
   constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
+  constexpr pc::Nanos kRetrace = pc::VgaAdapter::kRetraceNanos;
   struct Case {
     pc::Nanos start;
-    pc::Nanos returns;
+    pc::Nanos retraceStart;  // the start of the retrace that ends the wait
   };
   const Case cases[] = {
-      {0, kFrame},                                  // at the start of a retrace
-      {pc::VgaAdapter::kRetraceNanos / 2, kFrame},  // in the middle of one
-      {pc::VgaAdapter::kRetraceNanos, kFrame},      // just after one
-      {kFrame / 2, kFrame},
-      {kFrame - 1, kFrame},
+      {0, kFrame},             // at the start of a retrace
+      {kRetrace / 2, kFrame},  // in the middle of one
+      {kRetrace - 1, kFrame},  // at its last moment
+      {kRetrace, kFrame},      // just after one
+      {kFrame / 2, kFrame},    // in the middle of the display
+      {kFrame - 1, kFrame},    // just before the next
       {5 * kFrame + 10, 6 * kFrame},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    pc.host.now = c.start;
+    ClockHost host;
+    pc::Machine machine(host);
+    platform::Attach(&machine);
+    machine.SetMode(pc::VideoMode::kVga640x480);
+    host.now = c.start;
     vga_planar::WaitRetrace();
-    EXPECT_EQ(pc.host.now, c.returns);
-    EXPECT_TRUE(pc::VgaAdapter::InRetrace(pc.host.now));
+    ASSERT_FALSE(host.reads.empty());
+    EXPECT_EQ(host.reads.back(), c.retraceStart);
+    for (std::size_t i = 0; i + 1 < host.reads.size(); ++i) {
+      EXPECT_LT(host.reads[i], c.retraceStart) << "read " << i;
+    }
+    EXPECT_FALSE(pc::VgaAdapter::InRetrace(host.reads[host.reads.size() - 2]))
+        << "the read before the last one is outside a retrace";
+    platform::Attach(nullptr);
   }
 }
 
@@ -585,11 +607,13 @@ TEST_F(VgaPlanarTest, OffsetsWrapAtTheEndOfTheWindow) {
   // y = 820: 820 * 80 = 65,600, which wraps to 64, the byte of pixels 512 to 519 of row 0.
   vga_planar::PlotPixel(3, 820, 9);
   EXPECT_EQ(SetPixels(), (std::set<std::pair<int, int>>{{515, 0}}));
-  // A run starting left of the screen reaches back from the window's last bytes.
+  // A coordinate counts as its 16-bit pattern: x = -8 is x = 65,528, byte column 8,191, which
+  // row 0 puts at the offset of pixels 248 to 255 of row 102.
   pc.machine->SetMode(pc::VideoMode::kVga640x480);
   vga_planar::DrawHLine(-8, 0, 16, 4);
-  EXPECT_EQ(SetPixels().size(), 8u);
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(Vga().GetPixel(x, 0), 4);
+  std::set<std::pair<int, int>> expected;
+  for (int x = 248; x < 264; ++x) expected.emplace(x, 102);
+  EXPECT_EQ(SetPixels(), expected);
 }
 
 // --- Pages ----------------------------------------------------------------------------------
