@@ -95,4 +95,16 @@ inline pc::Rgb StandardRgb(int index) {
   return pc::MakeRgb(Level8(e.r), Level8(e.g), Level8(e.b));
 }
 
+// The first pixel where a snapshot differs from `expected` shown in the standard colours, as
+// "x,y", or "" when they agree (the size included).
+inline std::string FirstDifference(const pc::Frame& frame, const IndexScreen& expected) {
+  if (frame.width != IndexScreen::kWidth || frame.height != IndexScreen::kHeight)
+    return "size " + std::to_string(frame.width) + "x" + std::to_string(frame.height);
+  for (int y = 0; y < IndexScreen::kHeight; ++y)
+    for (int x = 0; x < IndexScreen::kWidth; ++x)
+      if (frame.At(x, y) != StandardRgb(expected.At(x, y)))
+        return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
 }  // namespace testing_support
