@@ -80,6 +80,9 @@ void BM_DrawLinePerPixel(benchmark::State& state) {
   vga_planar::SetXorWrite();
   for (auto _ : state) vga_planar::DrawLine(0, 0, 639, 479, 5);
   state.SetItemsProcessed(state.iterations() * 640);
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 640,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   benchmark::DoNotOptimize(m.machine.Vga().GetPixel(0, 0));
 }
 BENCHMARK(BM_DrawLinePerPixel);
