@@ -1,5 +1,9 @@
 #include "hosts/entry.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -81,6 +85,11 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
     // The window was closed while showing the final screen.
   }
   platform::Attach(nullptr);
+#ifdef __EMSCRIPTEN__
+  // After the program has slept on the browser, returning from main no longer reaches the
+  // runtime's exit; end it explicitly so that the page learns the exit code.
+  emscripten_force_exit(exitCode);
+#endif
   return exitCode;
 }
 
