@@ -616,6 +616,37 @@ TEST_F(VgaPlanarTest, OffsetsWrapAtTheEndOfTheWindow) {
   EXPECT_EQ(SetPixels(), expected);
 }
 
+TEST_F(VgaPlanarTest, ArgumentsFarOffTheScreenStayInTheWindowAndRestoreTheRegisters) {
+  // Whatever the arguments, every access is a window byte (the trace's offsets are 16-bit by
+  // type; the sanitizer build checks the model's memory) and the entry state comes back.
+  const std::function<void()> ops[] = {
+      [] { vga_planar::PlotPixel(-32768, 32767, 15); },
+      [] { vga_planar::ReadPixel(32767, -32768); },
+      [] { vga_planar::DrawLine(-32768, -32768, 32767, 32767, 3); },
+      [] { vga_planar::DrawLine(32767, -32768, -32768, 32767, 3); },
+      [] { vga_planar::DrawLine(-5, 1000, 700, -300, 3); },
+      [] { vga_planar::DrawHLine(-3, -1, 32767, 2); },
+      [] { vga_planar::DrawHLine(32767, 32767, 32767, 2); },
+      [] { vga_planar::DrawVLine(-1, -1, 32767, 2); },
+      [] { vga_planar::ScrollBlockRight(-32768, -32768, 200, 3); },
+      [] { vga_planar::ScrollBlockLeft(32767, 32000, 100, 1000); },
+      [] { vga_planar::ScrollBlockDown(-8, 470, 90, 100); },
+      [] { vga_planar::ScrollBlockUp(632, -20, 90, 100); },
+      [] { vga_planar::ScrollBlockDown(0, 0, 1, 1); },
+  };
+  int i = 0;
+  for (const auto& op : ops) {
+    SCOPED_TRACE(i++);
+    op();
+    EXPECT_EQ(Vga().Gc(0x01) & 0x0F, 0);
+    EXPECT_EQ(Vga().Gc(0x08), 0xFF);
+    EXPECT_EQ(Vga().Gc(0x05) & 0x03, 0);
+    EXPECT_EQ(Vga().Seq(0x02) & 0x0F, 0x0F);
+  }
+  vga_planar::ShiftBlockRight(-32768, 32767, 100, 700);
+  EXPECT_EQ(Vga().Seq(0x02) & 0x0F, 0x0F);
+}
+
 // --- Pages ----------------------------------------------------------------------------------
 
 TEST_F(VgaPlanarTest, DrawingIntoTheHiddenPageAndShowingIt) {
