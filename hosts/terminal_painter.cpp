@@ -127,11 +127,13 @@ void TerminalPainter::SetAttributes(const TerminalCell& cell, std::string& out) 
 void TerminalPainter::Paint(const TerminalPicture& picture, std::string& out) {
   std::string body;
   if (!valid_ || shown_.columns != picture.columns || shown_.rows != picture.rows) {
-    // Clearing in the terminal's own colours leaves exactly the blank cells of a picture.
-    body += "\x1b[0m\x1b[H\x1b[2J";
+    // Clearing in the terminal's own colours leaves exactly the blank cells of a picture. The
+    // cursor's visibility is unknown too: it is hidden until the end of the update.
+    body += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     shown_.Clear(picture.columns, picture.rows);
     fg_ = bg_ = kDefaultColour;
     blink_ = false;
+    cursorShown_ = false;
     cursorColumn_ = cursorRow_ = -1;
     valid_ = true;
   }
