@@ -22,7 +22,9 @@ command -v tmux >/dev/null 2>&1 || {
 
 rm -rf "$work"
 mkdir -p "$work"
-socket="pc-terminal-test-$$-$case_name"
+socket_base="pc-terminal-test-$$-$case_name"
+socket=$socket_base
+starts=0
 conf="$work/tmux.conf"
 cat >"$conf" <<'EOF'
 set -g status off
@@ -41,7 +43,11 @@ fail() {
 # start COMMAND...: a fresh pane runs COMMAND, with the terminal's settings saved before and
 # after it and its exit status shown as "exit=N" on the line after its output.
 start() {
+  # Each run gets a server of its own: a new one on the socket of one that is still shutting
+  # down could meet the old one.
   tm kill-server >/dev/null 2>&1
+  starts=$((starts + 1))
+  socket="$socket_base-$starts"
   {
     echo "ulimit -c 0"
     echo "stty -a > '$work/stty-before'"
