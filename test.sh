@@ -26,3 +26,8 @@ for target in fuzz_read_real fuzz_key_script; do
     2> "build-fuzz/$target.log" || { tail -40 "build-fuzz/$target.log"; exit 1; }
 done
 echo "fuzz: no failure"
+
+echo "== web build and browser test"
+tools/web.sh --build-only
+(cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+node web/test/browser-test.mjs build-web/bin build/bin

@@ -1,5 +1,9 @@
 #include "hosts/entry.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -120,6 +124,11 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   }
   std::fputs(messages.c_str(), stderr);
   platform::Attach(nullptr);
+#ifdef __EMSCRIPTEN__
+  // After the program has slept on the browser, returning from main no longer reaches the
+  // runtime's exit; end it explicitly so that the page learns the exit code.
+  emscripten_force_exit(exitCode);
+#endif
   return exitCode;
 }
 

@@ -1,6 +1,8 @@
 #include "hosts/snapshot.h"
 
+#ifdef PC_HAVE_PNG
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,11 @@
 namespace hosts {
 
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error) {
+#ifndef PC_HAVE_PNG
+  (void)frame;
+  error = "this build writes no PNG files (" + path + ")";
+  return false;
+#else
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) {
     error = "cannot write " + path;
@@ -47,6 +54,7 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string& erro
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+#endif
 }
 
 std::string TextSnapshot(const pc::TextScreen& text) {

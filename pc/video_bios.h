@@ -39,8 +39,17 @@ class RealModeMemory {
   virtual std::uint8_t* Resolve(std::uint16_t segment, std::uint16_t offset, std::size_t count) = 0;
 };
 
-// Interrupt 10h. Handles AH = 10h with AL = 00h, 02h, 09h, 10h, 12h, 17h; everything else does
-// nothing.
+// Interrupt 10h. Handles AH = 10h with these subfunctions in AL; everything else does nothing:
+//   00h  palette register BL := BH (BL above 0Fh: nothing)
+//   02h  palette registers 0-15 and the overscan register := the 17 bytes at ES:DX
+//   09h  the 17 bytes at ES:DX := palette registers 0-15 and the overscan register
+//   10h  DAC register BL := red DH, green CH, blue CL
+//   12h  CX DAC registers from BL on := the 3 * CX bytes (red, green, blue) at ES:DX
+//   17h  the 3 * CX bytes at ES:DX := CX DAC registers from BL on
+// As on the adapter, the DAC register number is 8 bits wide: BH plays no part, and a block
+// that runs past register 255 continues at register 0. Levels keep their low 6 bits. A buffer
+// that `memory` does not resolve leaves the adapter and the buffer untouched; CX = 0 touches
+// nothing. No register of the record changes.
 void VideoBios(VgaAdapter& vga, Registers& regs, RealModeMemory& memory);
 
 }  // namespace pc

@@ -1,7 +1,411 @@
 #include "platform/graph.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "pc/font.h"
+#include "platform/machine_access.h"
+#include "platform/runtime.h"
+
 namespace graph {
+
+namespace {
+
+// The end points' differences reach 2^33 and the clipping bounds multiply two of them.
+__extension__ typedef __int128 Wide;
+
+// One built-in driver mode.
+struct ModeInfo {
+  std::int16_t driver;
+  std::int16_t mode;
+  pc::VideoMode video;
+  int maxX, maxY, maxColour;
+};
+
+constexpr ModeInfo kModes[] = {
+    {CGA, CGAHi, pc::VideoMode::kCga640, pc::CgaScreen::kWidth - 1, pc::CgaScreen::kHeight - 1, 1},
+    {VGA, VGAHi, pc::VideoMode::kVga640x480, pc::VgaAdapter::kWidth - 1,
+     pc::VgaAdapter::kHeight - 1, 15},
+};
+
+const ModeInfo* FindMode(std::int16_t driver, std::int16_t mode) {
+  for (const ModeInfo& m : kModes) {
+    if (m.driver == driver && m.mode == mode) return &m;
+  }
+  return nullptr;
+}
+
+bool KnownDriver(std::int16_t driver) {
+  return std::any_of(std::begin(kModes), std::end(kModes),
+                     [driver](const ModeInfo& m) { return m.driver == driver; });
+}
+
+// Everything the library remembers between calls.
+struct State {
+  const ModeInfo* loaded = nullptr;  // the driver and mode in use; null: no driver loaded
+  pc::VideoMode crtMode = pc::VideoMode::kText;  // the text mode RestoreCrtMode returns to
+  int result = grOk;
+  // Viewport in screen coordinates, corners included.
+  std::int32_t viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0;
+  bool clip = true;
+  int colour = 0;
+  std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
+  int textHorizontal = LeftText, textVertical = TopText;
+  int textSize = 1;
+};
+
+State state;
+
+const ModeInfo& Loaded() {
+  if (!state.loaded) sys::Halt(1, "BGI Error: Graphics not initialized (use InitGraph)");
+  return *state.loaded;
+}
+
+// The settings every mode switch starts with.
+void Defaults() {
+  const ModeInfo& m = *state.loaded;
+  state.viewX1 = state.viewY1 = 0;
+  state.viewX2 = m.maxX;
+  state.viewY2 = m.maxY;
+  state.clip = true;
+  state.colour = m.maxColour;
+  state.cpX = state.cpY = 0;
+  state.textHorizontal = LeftText;
+  state.textVertical = TopText;
+  state.textSize = 1;
+}
+
+// The pixel store of the loaded mode, bound to the attached machine for one operation.
+class Surface {
+ public:
+  Surface() : mode_(Loaded()), machine_(platform::Pc()) {}
+
+  const ModeInfo& Mode() const { return mode_; }
+
+  // Where drawing may land, in screen coordinates.
+  internal::ClipBox DrawBox() const {
+    if (state.clip) return {state.viewX1, state.viewY1, state.viewX2, state.viewY2};
+    return {0, 0, mode_.maxX, mode_.maxY};
+  }
+  static bool Inside(const internal::ClipBox& b, std::int64_t x, std::int64_t y) {
+    return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+  }
+
+  // Precondition: the pixel lies on the screen.
+  void Set(std::int64_t x, std::int64_t y, int colour) {
+    if (mode_.video == pc::VideoMode::kCga640) {
+      machine_.Cga().Set(static_cast<int>(x), static_cast<int>(y), colour & 1);
+    } else {
+      machine_.Vga().SetPixel(static_cast<int>(x), static_cast<int>(y),
+                              static_cast<std::uint8_t>(colour & 15));
+    }
+  }
+  int Get(std::int64_t x, std::int64_t y) const {
+    if (mode_.video == pc::VideoMode::kCga640) {
+      return machine_.Cga().Get(static_cast<int>(x), static_cast<int>(y));
+    }
+    return machine_.Vga().GetPixel(static_cast<int>(x), static_cast<int>(y));
+  }
+
+ private:
+  const ModeInfo& mode_;
+  pc::Machine& machine_;
+};
+
+Wide FloorDiv(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+Wide CeilDiv(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
+}
+std::int64_t Clamp(Wide v, std::int64_t lo, std::int64_t hi) {
+  return v < lo ? lo : v > hi ? hi : static_cast<std::int64_t>(v);
+}
+
+// The midpoint rule in major/minor terms: p runs along the major axis from the start p0 to
+// p0 + dp, and at offset u the minor coordinate is q0 + dir * s(u) with
+//   s(u) = floor((2 u dq + dp) / (2 dp)),
+// the nearest integer to u dq / dp with halves rounded up (towards the end point). s grows
+// monotonically with u, so the offsets whose pixel lies inside the box's minor range form an
+// interval whose bounds follow from s(u) >= sLo and s(u) <= sHi directly; the error term is
+// then started at the first visible offset.
+template <typename Plot>
+void TraceMajor(std::int64_t p0, std::int64_t q0, std::int64_t dp, std::int64_t dq, int dir,
+                std::int64_t pLo, std::int64_t pHi, std::int64_t qLo, std::int64_t qHi,
+                Plot&& plot) {
+  std::int64_t uLo = std::max<std::int64_t>(0, pLo - p0);
+  std::int64_t uHi = std::min<std::int64_t>(dp, pHi - p0);
+  if (uLo > uHi) return;
+  const std::int64_t sLo = dir > 0 ? qLo - q0 : q0 - qHi;
+  const std::int64_t sHi = dir > 0 ? qHi - q0 : q0 - qLo;
+  if (sLo > sHi) return;
+  if (dp == 0) {  // a single point
+    if (sLo <= 0 && sHi >= 0) plot(p0, q0);
+    return;
+  }
+  const Wide twoDp = Wide{2} * dp;
+  if (dq == 0) {
+    if (sLo > 0 || sHi < 0) return;
+  } else {
+    const Wide twoDq = Wide{2} * dq;
+    // s(u) >= sLo  <=>  2 u dq >= 2 dp sLo - dp
+    uLo = Clamp(CeilDiv(twoDp * sLo - dp, twoDq), uLo, uHi + 1);
+    // s(u) <= sHi  <=>  2 u dq <= 2 dp (sHi + 1) - dp - 1
+    uHi = Clamp(FloorDiv(twoDp * (Wide{sHi} + 1) - dp - 1, twoDq), uLo - 1, uHi);
+    if (uLo > uHi) return;
+  }
+  const Wide start = Wide{2} * uLo * dq + dp;
+  std::int64_t s = static_cast<std::int64_t>(start / twoDp);
+  std::int64_t error = static_cast<std::int64_t>(start % twoDp);  // 0 <= error < 2 dp
+  const std::int64_t errorLimit = 2 * dp;
+  const std::int64_t errorStep = 2 * dq;
+  for (std::int64_t u = uLo; u <= uHi; ++u) {
+    plot(p0 + u, q0 + dir * s);
+    error += errorStep;
+    if (error >= errorLimit) {
+      error -= errorLimit;
+      ++s;
+    }
+  }
+}
+
+template <typename Plot>
+void Trace(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+           const internal::ClipBox& box, Plot&& plot) {
+  const std::int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const std::int64_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  if (dx >= dy) {
+    if (x2 < x1) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    TraceMajor(x1, y1, dx, dy, y2 >= y1 ? 1 : -1, box.x1, box.x2, box.y1, box.y2,
+               [&](std::int64_t p, std::int64_t q) { plot(p, q); });
+  } else {
+    if (y2 < y1) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    TraceMajor(y1, x1, dy, dx, x2 >= x1 ? 1 : -1, box.y1, box.y2, box.x1, box.x2,
+               [&](std::int64_t p, std::int64_t q) { plot(q, p); });
+  }
+}
+
+constexpr int kMaxTextSize = 10;
+
+bool ValidJustify(int value) {
+  return value == LeftText || value == CenterText || value == RightText;
+}
+
+void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
+  Surface surface;
+  const internal::ClipBox box = surface.DrawBox();
+  const std::int64_t n = state.textSize;
+  const std::int64_t width = 8 * n * static_cast<std::int64_t>(text.size());
+  const std::int64_t height = 8 * n;
+  std::int64_t left = state.viewX1 + x;
+  std::int64_t top = state.viewY1 + y;
+  if (state.textHorizontal == CenterText) left -= width / 2;
+  if (state.textHorizontal == RightText) left -= width;
+  if (state.textVertical == BottomText) top -= height - 1;
+  if (state.textVertical == CenterText) top -= height / 2;
+  if (left > box.x2 || left + width <= box.x1 || top > box.y2 || top + height <= box.y1) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t(&glyph)[8] = pc::kFont8x8[static_cast<std::uint8_t>(text[i])];
+    const std::int64_t cellLeft = left + 8 * n * static_cast<std::int64_t>(i);
+    if (cellLeft > box.x2) break;
+    if (cellLeft + 8 * n <= box.x1) continue;
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (!(glyph[row] & (0x80 >> column))) continue;
+        for (std::int64_t dy = 0; dy < n; ++dy) {
+          for (std::int64_t dx = 0; dx < n; ++dx) {
+            const std::int64_t px = cellLeft + column * n + dx;
+            const std::int64_t py = top + row * n + dy;
+            if (Surface::Inside(box, px, py)) surface.Set(px, py, state.colour);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
 namespace internal {
-void ResetState() {}
+
+void ResetState() {
+  state = State{};
+}
+
+void TraceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+               const ClipBox& box, const std::function<void(std::int64_t, std::int64_t)>& plot) {
+  Trace(x1, y1, x2, y2, box, plot);
+}
+
 }  // namespace internal
+
+void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driverPath*/) {
+  if (driver == Detect) {
+    driver = VGA;
+    mode = VGAHi;
+  }
+  const ModeInfo* info = FindMode(driver, mode);
+  if (!info) {
+    state.result = KnownDriver(driver) ? grInvalidMode : grInvalidDriver;
+    driver = static_cast<std::int16_t>(state.result);
+    return;
+  }
+  pc::Machine& machine = platform::Pc();
+  // The machine has a single text mode; a second InitGraph keeps what the first recorded.
+  if (!state.loaded) state.crtMode = pc::VideoMode::kText;
+  state.loaded = info;
+  machine.SetMode(info->video);
+  Defaults();
+  state.result = grOk;
+}
+
+int GraphResult() {
+  const int result = state.result;
+  state.result = grOk;
+  return result;
+}
+
+int GetMaxX() {
+  return Loaded().maxX;
+}
+int GetMaxY() {
+  return Loaded().maxY;
+}
+int GetMaxColor() {
+  return Loaded().maxColour;
+}
+
+void RestoreCrtMode() {
+  Loaded();
+  platform::Pc().SetMode(state.crtMode);
+}
+
+void SetGraphMode(std::int16_t mode) {
+  const ModeInfo* info = FindMode(Loaded().driver, mode);
+  if (!info) {
+    state.result = grInvalidMode;
+    return;
+  }
+  state.loaded = info;
+  platform::Pc().SetMode(info->video);
+  Defaults();
+}
+
+void CloseGraph() {
+  if (!state.loaded) return;
+  platform::Pc().SetMode(state.crtMode);
+  state.loaded = nullptr;
+}
+
+void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool clip) {
+  const ModeInfo& m = Loaded();
+  if (x1 < 0 || y1 < 0 || x2 > m.maxX || y2 > m.maxY || x1 > x2 || y1 > y2) {
+    state.result = grError;
+    return;
+  }
+  state.viewX1 = x1;
+  state.viewY1 = y1;
+  state.viewX2 = x2;
+  state.viewY2 = y2;
+  state.clip = clip;
+  state.cpX = state.cpY = 0;
+}
+
+void ClearViewPort() {
+  Surface surface;
+  for (std::int64_t y = state.viewY1; y <= state.viewY2; ++y) {
+    for (std::int64_t x = state.viewX1; x <= state.viewX2; ++x) surface.Set(x, y, 0);
+  }
+  state.cpX = state.cpY = 0;
+}
+
+void SetColor(int colour) {
+  Loaded();
+  state.colour = colour;
+}
+int GetColor() {
+  Loaded();
+  return state.colour;
+}
+
+void MoveTo(std::int32_t x, std::int32_t y) {
+  Loaded();
+  state.cpX = x;
+  state.cpY = y;
+}
+std::int32_t GetX() {
+  Loaded();
+  return state.cpX;
+}
+std::int32_t GetY() {
+  Loaded();
+  return state.cpY;
+}
+
+void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  Surface surface;
+  const int colour = state.colour;
+  Trace(std::int64_t{state.viewX1} + x1, std::int64_t{state.viewY1} + y1,
+        std::int64_t{state.viewX1} + x2, std::int64_t{state.viewY1} + y2, surface.DrawBox(),
+        [&](std::int64_t x, std::int64_t y) { surface.Set(x, y, colour); });
+}
+
+void PutPixel(std::int32_t x, std::int32_t y, int colour) {
+  Surface surface;
+  const std::int64_t sx = std::int64_t{state.viewX1} + x;
+  const std::int64_t sy = std::int64_t{state.viewY1} + y;
+  if (Surface::Inside(surface.DrawBox(), sx, sy)) surface.Set(sx, sy, colour);
+}
+
+int GetPixel(std::int32_t x, std::int32_t y) {
+  Surface surface;
+  const std::int64_t sx = std::int64_t{state.viewX1} + x;
+  const std::int64_t sy = std::int64_t{state.viewY1} + y;
+  const ModeInfo& m = surface.Mode();
+  if (sx < 0 || sy < 0 || sx > m.maxX || sy > m.maxY) return 0;
+  return surface.Get(sx, sy);
+}
+
+void SetTextJustify(int horizontal, int vertical) {
+  Loaded();
+  if (!ValidJustify(horizontal) || !ValidJustify(vertical)) {
+    state.result = grError;
+    return;
+  }
+  state.textHorizontal = horizontal;
+  state.textVertical = vertical;
+}
+
+void SetTextStyle(int font, int direction, int size) {
+  Loaded();
+  if (font != DefaultFont || direction != HorizDir || size < 1 || size > kMaxTextSize) {
+    state.result = grError;
+    return;
+  }
+  state.textSize = size;
+}
+
+void OutText(std::string_view text) {
+  DrawText(state.cpX, state.cpY, text);
+  if (state.textHorizontal == LeftText) {
+    const std::int64_t advance = 8 * std::int64_t{state.textSize} * std::int64_t(text.size());
+    state.cpX = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(state.cpX + advance, INT32_MIN, INT32_MAX));
+  }
+}
+
+void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text) {
+  DrawText(x, y, text);
+}
+
 }  // namespace graph

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/ports.h"
 
 namespace platform {
 
@@ -16,6 +18,8 @@ void Attach(pc::Machine* machine) {
   attached = machine;
   crt::internal::ResetState();
   graph::internal::ResetState();
+  dos::internal::ResetState();
+  ports::internal::ResetState();
 }
 
 pc::Machine& Pc() {

@@ -2,6 +2,10 @@
 // writes (one 16-bit output: index in the low byte, value in the high byte), single byte
 // outputs (to a data port alone), Input Status 1, and bytes of the window at segment A000h.
 // Offsets are 16-bit: they wrap at 65,536 and never leave the window.
+//
+// A read of Input Status 1 is a blocking point: after taking the value at the current moment it
+// hands control to the host until the retrace bit can next change, so a program polling the bit
+// never spins the host.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +30,10 @@ struct TraceEvent {
 
 // While a trace is set, every access is appended to it. Null switches tracing off.
 void SetTrace(std::vector<TraceEvent>* trace);
+
+namespace internal {
+// Switches tracing off; called when a machine is attached.
+void ResetState();
+}  // namespace internal
 
 }  // namespace ports

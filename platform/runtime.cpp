@@ -65,7 +65,10 @@ std::string FormatFixed(double value, int width, int decimals) {
     if (i < 0) all.insert(all.begin(), '1');
   }
   std::string text = all.substr(0, all.size() - frac.size());
-  if (decimals > 0) text += "." + all.substr(all.size() - frac.size());
+  if (decimals > 0) {
+    text += '.';
+    text.append(all, all.size() - frac.size(), std::string::npos);
+  }
   const bool allZero = all.find_first_not_of('0') == std::string::npos;
   if (std::signbit(value) && !allZero) text.insert(text.begin(), '-');
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');

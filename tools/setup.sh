@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, where they are missing.
 # Works as root or through sudo; does nothing when everything is there.
+#   tools/setup.sh          what building, running and testing the native programs needs
+#   tools/setup.sh --web    also the web build and its browser test
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,12 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libsdl2-dev xvfb xauth xdotool tmux
 )
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium)
+  # Node.js and npm may come from elsewhere than Debian; take Debian's only when missing.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,96 @@
+// The browser front end (WebAssembly with Asyncify): the emulated screen on a canvas, keys from
+// the page's keyboard events, the frame clock from the browser's animation frames.
+//
+// Time is virtual, as headless, but every frame boundary that the program's clock crosses waits
+// for the browser's next animation frame, so an animation paced by the retrace runs at the
+// display's rate; a program waiting for a key sleeps on a promise and costs no CPU.
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <memory>
+
+#include "hosts/front_end.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+namespace {
+
+// The page's side (web/pc-web.js) provides Module.pc with these operations.
+EM_JS(void, JsPresent, (const pc::Rgb* pixels, int width, int height, pc::Rgb border),
+      { Module.pc.present(HEAPU32, pixels, width, height, border); });
+// The oldest typed key as code | scan << 8, or -1 when none waits.
+EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
+EM_ASYNC_JS(void, JsWaitKey, (), { await Module.pc.waitKey(); });
+EM_ASYNC_JS(void, JsNextFrame, (), { await Module.pc.nextFrame(); });
+
+class WebHost : public FrontEnd {
+ public:
+  void Begin(pc::Machine& machine) override { Present(machine); }
+
+  void WaitInput(pc::Machine& machine, pc::InputWait wait) override {
+    TakeKeys(machine);
+    if (wait == pc::InputWait::kPoll) {
+      if (machine.Keys().Empty()) AdvanceTo(machine, now_ + kPollNanos);
+      return;
+    }
+    while (machine.Keys().Empty()) {
+      Present(machine);
+      JsWaitKey();
+      TakeKeys(machine);
+    }
+  }
+
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override {
+    if (nextEdge > now_) AdvanceTo(machine, nextEdge);
+  }
+
+  void Pace(pc::Machine& machine) override {
+    AdvanceTo(machine, now_ + pc::VgaAdapter::kFrameNanos);
+  }
+
+  pc::Nanos Now() const override { return now_; }
+
+  void End(pc::Machine& machine, const sys::Termination*) override { Present(machine); }
+
+ private:
+  static constexpr pc::Nanos kPollNanos = 1'000'000;
+
+  void TakeKeys(pc::Machine& machine) {
+    while (!machine.Keys().Full()) {
+      const int key = JsTakeKey();
+      if (key < 0) break;
+      machine.Keys().Push(
+          pc::KeyStroke{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8)});
+    }
+  }
+
+  // Moves the clock to `t`; crossing into a new frame shows the screen and waits for the
+  // browser's next animation frame.
+  void AdvanceTo(pc::Machine& machine, pc::Nanos t) {
+    if (t / pc::VgaAdapter::kFrameNanos > now_ / pc::VgaAdapter::kFrameNanos) {
+      Present(machine);
+      JsNextFrame();
+    }
+    now_ = t;
+  }
+
+  void Present(pc::Machine& machine) {
+    machine.Render(frame_);
+    JsPresent(frame_.pixels.data(), frame_.width, frame_.height, frame_.border);
+  }
+
+  pc::Nanos now_ = 0;
+  pc::Frame frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::string&) {
+  return std::make_unique<WebHost>();
+}
+
+}  // namespace hosts
+
+#endif  // __EMSCRIPTEN__

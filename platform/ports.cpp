@@ -1,0 +1,58 @@
+#include "platform/ports.h"
+
+#include "platform/machine_access.h"
+
+namespace ports {
+
+namespace {
+
+std::vector<TraceEvent>* trace = nullptr;
+
+void Record(TraceEvent::Kind kind, std::uint16_t address, std::uint16_t value) {
+  if (trace) trace->push_back({kind, address, value});
+}
+
+}  // namespace
+
+void OutWord(std::uint16_t port, std::uint16_t value) {
+  Record(TraceEvent::Kind::kOutWord, port, value);
+  platform::Pc().Vga().OutWord(port, value);
+}
+
+void OutByte(std::uint16_t port, std::uint8_t value) {
+  Record(TraceEvent::Kind::kOutByte, port, value);
+  platform::Pc().Vga().OutByte(port, value);
+}
+
+std::uint8_t InByte(std::uint16_t port) {
+  pc::Machine& m = platform::Pc();
+  const pc::Nanos now = m.Now();
+  const std::uint8_t value = m.Vga().InByte(port, now);
+  Record(TraceEvent::Kind::kInByte, port, value);
+  if (port == pc::VgaAdapter::kInputStatus1)
+    m.GetHost().AwaitEdge(m, pc::VgaAdapter::NextEdge(now));
+  return value;
+}
+
+std::uint8_t ReadVideo(std::uint16_t offset) {
+  const std::uint8_t value = platform::Pc().Vga().ReadWindow(offset);
+  Record(TraceEvent::Kind::kReadVideo, offset, value);
+  return value;
+}
+
+void WriteVideo(std::uint16_t offset, std::uint8_t value) {
+  Record(TraceEvent::Kind::kWriteVideo, offset, value);
+  platform::Pc().Vga().WriteWindow(offset, value);
+}
+
+void SetTrace(std::vector<TraceEvent>* newTrace) {
+  trace = newTrace;
+}
+
+namespace internal {
+void ResetState() {
+  trace = nullptr;
+}
+}  // namespace internal
+
+}  // namespace ports

@@ -1,0 +1,172 @@
+// Browser test of the web page: runs programs in Debian's chromium (driven by playwright-core),
+// types keys as a user would, and compares the canvas with the headless host's snapshots of
+// the same keys.
+//   node browser-test.mjs WEB_DIR NATIVE_BIN_DIR
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+import { PNG } from "pngjs";
+import { serve } from "../serve.mjs";
+
+const [webDir, nativeBin] = process.argv.slice(2);
+if (!webDir || !nativeBin) {
+  console.error("usage: node browser-test.mjs WEB_DIR NATIVE_BIN_DIR");
+  process.exit(2);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    const r = spawnSync("sh", ["-c", "command -v " + name], { encoding: "utf8" });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  throw new Error("no chromium on PATH (set CHROMIUM)");
+}
+
+// The key-script language of the headless host, as key presses in the browser.
+const NAMED = {
+  Enter: "Enter", Esc: "Escape", Backspace: "Backspace", Tab: "Tab", "Ctrl-C": "Control+c",
+  Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight", Home: "Home",
+  End: "End", PgUp: "PageUp", PgDn: "PageDown", Ins: "Insert", Del: "Delete",
+};
+for (let i = 1; i <= 12; ++i) NAMED["F" + i] = "F" + i;
+
+function parseScript(script) {
+  const steps = [];
+  for (let i = 0; i < script.length;) {
+    if (script[i] !== "{") {
+      steps.push({ type: script[i++] });
+      continue;
+    }
+    const close = script.indexOf("}", i);
+    const name = script.slice(i + 1, close);
+    i = close + 1;
+    if (name.startsWith("snap:")) steps.push({ snap: name.slice(5) });
+    else if (name in NAMED) steps.push({ press: NAMED[name] });
+    else throw new Error("script item {" + name + "} has no browser form");
+  }
+  return steps;
+}
+
+function readPng(path) {
+  const png = PNG.sync.read(readFileSync(path));
+  return { width: png.width, height: png.height, data: png.data };
+}
+
+function compare(canvas, expected, label) {
+  if (canvas.width !== expected.width || canvas.height !== expected.height) {
+    throw new Error(label + ": canvas " + canvas.width + "x" + canvas.height + ", snapshot " +
+                    expected.width + "x" + expected.height);
+  }
+  let differing = 0;
+  let first = null;
+  for (let i = 0; i < canvas.width * canvas.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (canvas.data[i * 4 + c] !== expected.data[i * 4 + c]) {
+        differing++;
+        if (!first) first = { x: i % canvas.width, y: Math.floor(i / canvas.width) };
+        break;
+      }
+    }
+  }
+  if (differing) {
+    throw new Error(label + ": " + differing + " pixels differ, first at " + JSON.stringify(first));
+  }
+}
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const image = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    return { width: canvas.width, height: canvas.height, data: Array.from(image.data) };
+  });
+}
+
+// Waits until the program sleeps for a key with nothing typed ahead.
+async function waitIdle(page) {
+  await page.waitForFunction(() => window.pcSession && window.pcSession.waiting &&
+                                    window.pcSession.keys.length === 0, null, { timeout: 20000 });
+}
+
+async function startProgram(page, base, program) {
+  // The page lists the eight programs; test-only programs start through the address.
+  if (program === "console_probe") {
+    await page.goto(base + "index.html?run=" + program);
+  } else {
+    await page.goto(base + "index.html");
+    await page.click("#run-" + program);
+  }
+  await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                             { timeout: 20000 });
+}
+
+// Runs `script` headless to get the snapshots, then types it in the browser and compares.
+async function replayAgainstHeadless(page, base, program, script) {
+  const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+  const steps = parseScript(script);
+  const scriptWithPaths = script.replace(/\{snap:([^}]*)\}/g, (_, f) => "{snap:" + join(dir, f) + "}");
+  const headless = spawnSync(join(nativeBin, program),
+                             ["--headless", "--keys", scriptWithPaths, "--final-snap",
+                              join(dir, "final.png")], { encoding: "utf8" });
+  await startProgram(page, base, program);
+  for (const step of steps) {
+    if (step.type !== undefined) await page.keyboard.type(step.type);
+    else if (step.press) await page.keyboard.press(step.press);
+    else {
+      await waitIdle(page);
+      compare(await canvasPixels(page), readPng(join(dir, step.snap)), program + " " + step.snap);
+    }
+  }
+  if (headless.status === 124) return;  // the headless run waited for more keys at the end
+  await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                             { timeout: 20000 });
+  const code = Number(await page.evaluate(() => document.body.dataset.exitCode));
+  if (code !== headless.status) {
+    throw new Error(program + ": exit code " + code + " in the browser, " + headless.status +
+                    " headless");
+  }
+  compare(await canvasPixels(page), readPng(join(dir, "final.png")), program + " final screen");
+}
+
+const CASES = [
+  ["console_probe: keys and number input", async (page, base) =>
+    replayAgainstHeadless(page, base, "console_probe",
+                          "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],
+  ["console_probe: runtime error shown with its exit code", async (page, base) => {
+    await replayAgainstHeadless(page, base, "console_probe", "n1,5{Enter}");
+    const text = await page.textContent("#status");
+    if (!/exit code 106/.test(text) || !/Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\./.test(text)) {
+      throw new Error("status shows: " + text);
+    }
+  }],
+  ["vehicles: both pages, the key between them and the end", async (page, base) =>
+    replayAgainstHeadless(page, base, "vehicles", "{snap:page1.png}{F5}")],
+];
+
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+const server = await serve(webDir, 0);
+const base = "http://127.0.0.1:" + server.address().port + "/";
+let passed = 0;
+let failed = 0;
+for (const [name, body] of CASES) {
+  const page = await browser.newPage();
+  try {
+    await body(page, base);
+    passed++;
+    console.log("ok   " + name);
+  } catch (e) {
+    failed++;
+    console.log("FAIL " + name + ": " + e.message);
+  }
+  await page.close();
+}
+await browser.close();
+server.close();
+console.log(passed + " passed, " + failed + " failed");
+process.exit(failed ? 1 : 0);
