@@ -10,6 +10,8 @@
 //      e  end in graphics mode
 //      q  back to the text screen, "Ende", end
 //   a  animate, paced by the retrace and the frame clock, until a key
+//   v  the VGA screen through the graphics library: a yellow frame, a red vertical line down
+//      the middle, a light blue diagonal; ends in graphics mode at a key
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,7 +19,9 @@
 #include "hosts/entry.h"
 #include "pc/font.h"
 #include "platform/crt.h"
+#include "platform/graph.h"
 #include "platform/machine_access.h"
+#include "platform/ports.h"
 #include "platform/real.h"
 #include "platform/runtime.h"
 
@@ -102,16 +106,30 @@ int Graphics() {
   }
 }
 
+int Vga() {
+  std::int16_t driver = graph::VGA, mode = graph::VGAHi;
+  graph::InitGraph(driver, mode, " ");
+  graph::SetColor(14);  // yellow frame
+  graph::Line(0, 0, 639, 0);
+  graph::Line(639, 0, 639, 479);
+  graph::Line(639, 479, 0, 479);
+  graph::Line(0, 479, 0, 0);
+  graph::SetColor(4);  // a red vertical line down the middle
+  graph::Line(320, 10, 320, 469);
+  graph::SetColor(9);  // a light blue diagonal in the left half
+  graph::Line(10, 10, 300, 469);
+  crt::ReadKey();
+  return 0;
+}
+
 int Animate() {
   pc::Machine& m = platform::Pc();
   long long frames = 0;
   while (!crt::KeyPressed()) {
-    // Wait for the start of the next retrace, as a program polling Input Status 1 does.
-    while (pc::VgaAdapter::InRetrace(m.Now())) {
-      m.GetHost().AwaitEdge(m, pc::VgaAdapter::NextEdge(m.Now()));
+    // Wait for the start of the next retrace by polling Input Status 1, then pace.
+    while (ports::InByte(pc::VgaAdapter::kInputStatus1) & 8) {
     }
-    while (!pc::VgaAdapter::InRetrace(m.Now())) {
-      m.GetHost().AwaitEdge(m, pc::VgaAdapter::NextEdge(m.Now()));
+    while (!(ports::InByte(pc::VgaAdapter::kInputStatus1) & 8)) {
     }
     m.GetHost().Pace(m);
     ++frames;
@@ -164,6 +182,8 @@ int ProbeMain() {
       return Graphics();
     case 'a':
       return Animate();
+    case 'v':
+      return Vga();
     default:
       return 3;
   }

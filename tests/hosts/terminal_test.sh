@@ -205,6 +205,46 @@ case "$case_name" in
     expect_end 0
     [ "$(line 0)" = "Ende" ] || fail "the text screen did not come back: '$(line 0)'"
     ;;
+  vga)
+    # The 640 x 480 screen in 16 colours, fitted like the CGA screen (both are shown at 4:3),
+    # each cell in the nearest terminal colour: the yellow frame in bright yellow (93), the red
+    # line in red (31), the light blue diagonal in bright blue (94).
+    start "$probe" --terminal
+    wait_for '^Probe:' || exit 1
+    keys v
+    wait_for "^⡏.⠉+.*⢹\$" || exit 1
+    [[ "$(line 1)" =~ ^⡏.⠉+.*⢹$ ]] || fail "the frame's top is not on row 1: '$(line 1)'"
+    [[ "$(line 38)" =~ ^⠓⠒+⠚$ ]] || fail "the frame's bottom is not on row 38: '$(line 38)'"
+    # (capture-pane -e writes an attribute only where it changes.)
+    coded=$(tm capture-pane -p -e -t t | sed -n 2p)
+    case "$coded" in
+      $'\e[93m'*⡏*) ;;
+      *) fail "the frame is not yellow: $(printf '%q' "$coded")" ;;
+    esac
+    coded=$(tm capture-pane -p -e -t t | sed -n 11p)
+    case "$coded" in
+      *$'\e[94m'[⠀-⣿]*$'\e[31m'⡇*) ;;
+      *) fail "no light blue diagonal left of a red line: $(printf '%q' "$coded")" ;;
+    esac
+    keys x
+    expect_end 0
+    ;;
+  vehicles)
+    # Two pages; the second stays readable after the end, umlauts as typed by the program.
+    start "$bin/vehicles" --terminal
+    wait_for '^Weiter mit beliebiger Taste$' || exit 1
+    [ "$(line 0)" = "Fahrzeug Fahrrad verbraucht 12.0 Liter Limonade pro 100 km" ] ||
+      fail "the first page does not start at the top: '$(line 0)'"
+    screen | grep -qx ' Es hat 2 Räder und Platz für 1 Personen.' || fail "no umlauts on page 1"
+    keys x
+    expect_end 0
+    got=$(screen | grep -B 2 -x 'exit=0' | paste -sd '|')
+    expected=" Es hat 5 Achsen und ein Maximalgewicht von  32 Tonnen||exit=0"
+    [ "$got" = "$expected" ] || fail "the second page's end is not above the shell: '$got'"
+    screen | grep -qx 'Fahrzeug Truck verbraucht 50.0 Liter Diesel pro 100 km' ||
+      fail "the second page is gone"
+    screen | grep -q 'Weiter mit beliebiger Taste' && fail "the first page's prompt is still shown"
+    ;;
   graphics-end)
     # A program that ends in graphics mode leaves its picture above the shell's next line.
     start "$probe" --terminal
@@ -294,6 +334,14 @@ case "$case_name" in
     keys k F3 q
     wait_for '^0 61$' || exit 1
     expect_end 0
+    ;;
+  no-terminal)
+    # Asked for without a terminal, it says so instead of starting.
+    "$probe" --terminal </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" = 2 ] || fail "exit status $status without a terminal"
+    grep -q -- '--terminal needs a terminal' "$work/err" || fail "no clear message: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "output without a terminal: $(cat -v "$work/out")"
     ;;
   *)
     echo "unknown case $case_name"
