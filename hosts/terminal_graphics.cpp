@@ -64,25 +64,31 @@ void GridFromFrame(const pc::Frame& frame, pc::Rgb background, PixelGrid& grid) 
   std::array<pc::Rgb, 16> seen{};
   std::array<std::uint8_t, 16> seenValue{};
   std::size_t seenCount = 0;
+  // Neighbouring pixels mostly share their colour.
+  pc::Rgb last = background;
+  std::uint8_t lastValue = 0;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
     const pc::Rgb rgb = frame.pixels[i];
-    if (rgb == background) {
-      grid.pixels[i] = 0;
-      continue;
-    }
-    std::size_t k = 0;
-    while (k < seenCount && seen[k] != rgb) ++k;
-    if (k == seenCount) {
-      const auto value = static_cast<std::uint8_t>(1 + NearestTextColour(rgb));
-      if (seenCount < seen.size()) {
-        seen[seenCount] = rgb;
-        seenValue[seenCount] = value;
-        ++seenCount;
+    if (rgb != last) {
+      last = rgb;
+      if (rgb == background) {
+        lastValue = 0;
+      } else {
+        std::size_t k = 0;
+        while (k < seenCount && seen[k] != rgb) ++k;
+        if (k < seenCount) {
+          lastValue = seenValue[k];
+        } else {
+          lastValue = static_cast<std::uint8_t>(1 + NearestTextColour(rgb));
+          if (seenCount < seen.size()) {
+            seen[seenCount] = rgb;
+            seenValue[seenCount] = lastValue;
+            ++seenCount;
+          }
+        }
       }
-      grid.pixels[i] = value;
-      continue;
     }
-    grid.pixels[i] = seenValue[k];
+    grid.pixels[i] = lastValue;
   }
 }
 

@@ -215,6 +215,11 @@ class TerminalHost : public FrontEnd {
   TerminalPainter painter_;
   TerminalPicture picture_;
   pc::Frame frame_;
+  // The graphics screen that picture_ was made from, if it was.
+  bool pictureIsGraphics_ = false;
+  pc::Frame shownFrame_;
+  GraphicsLayout shownLayout_;
+  pc::Rgb shownBackground_ = 0;
   PixelGrid grid_;
   std::vector<BrailleCell> cells_;
 };
@@ -301,14 +306,27 @@ void TerminalHost::Present(pc::Machine& machine, bool force) {
   lastPresent_ = now;
   if (machine.Mode() == pc::VideoMode::kText) {
     ComposeText(machine.Text(), columns_, rows_, picture_);
+    pictureIsGraphics_ = false;
   } else {
     machine.Render(frame_);
     const pc::Rgb background =
         machine.Mode() == pc::VideoMode::kVga640x480 ? machine.Vga().ColourRgb(0) : pc::Rgb{0};
-    GridFromFrame(frame_, background, grid_);
     const GraphicsLayout layout = FitGraphics(columns_, rows_, cellAspect_);
-    ScaleToBraille(grid_, layout, cells_);
-    ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+    // Scaling costs far more than the comparison: an unchanged screen (a program polling the
+    // keyboard over a finished picture) is not scaled again.
+    const bool same = pictureIsGraphics_ && picture_.columns == columns_ &&
+                      picture_.rows == rows_ && layout == shownLayout_ &&
+                      background == shownBackground_ && frame_.width == shownFrame_.width &&
+                      frame_.pixels == shownFrame_.pixels;
+    if (!same) {
+      GridFromFrame(frame_, background, grid_);
+      ScaleToBraille(grid_, layout, cells_);
+      ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      std::swap(frame_, shownFrame_);
+      pictureIsGraphics_ = true;
+      shownLayout_ = layout;
+      shownBackground_ = background;
+    }
   }
   std::string bytes;
   painter_.Paint(picture_, bytes);
