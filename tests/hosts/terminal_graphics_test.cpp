@@ -163,9 +163,10 @@ void ExpectVerticalLineVisible(int width, int height, int x, const GraphicsLayou
 }
 
 TEST(ScaleToBraille, EveryOnePixelRowOfTheCgaScreenStaysVisible) {
-  // Given the 640 x 200 screen at terminal sizes from tiny to large, when any single row of
-  // pixels is lit, then it shows as an unbroken row of dots.
-  for (const Size s : {Size{10, 3}, Size{100, 40}, Size{400, 150}}) {
+  // Given the 640 x 200 screen at terminal sizes from tiny to enlarging (300 x 100 gives 400
+  // dot rows for its 200 pixel rows), when any single row of pixels is lit, then it shows as an
+  // unbroken row of dots.
+  for (const Size s : {Size{10, 3}, Size{100, 40}, Size{300, 100}}) {
     const GraphicsLayout l = hosts::FitGraphics(s.columns, s.rows);
     for (int y = 0; y < 200; ++y) ExpectHorizontalLineVisible(640, 200, y, l);
   }
