@@ -36,6 +36,7 @@ constexpr pc::Nanos kPollWait = 1'000'000;
 int gInputFd = -1;
 int gOutputFd = -1;
 termios gSaved{};
+termios gRaw{};  // the modes the front end runs the terminal in
 volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gParkRow = 1;
 int gWakePipe[2] = {-1, -1};
@@ -105,19 +106,35 @@ void OnEndSignal(int sig) {
   std::raise(sig);
 }
 
+void InstallStopHandler();
+
 void OnStopSignal(int) {
   const int savedErrno = errno;
+  const bool wasActive = gActive != 0;
   GiveBackFromSignal(true);
+  // Stop as if no handler had been there, at once: while the handler runs the signal is
+  // blocked, so it is raised and unblocked here.
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // Continued, or never stopped (a process group without a shell to continue it cannot stop):
+  // the terminal is taken again and the main loop redraws it.
+  InstallStopHandler();
+  if (wasActive) {
+    ::tcsetattr(gInputFd, TCSADRAIN, &gRaw);
+    gActive = 1;
+    Wake('c');
+  }
   errno = savedErrno;
 }
 
-void InstallStopHandler();
-
+// Continued after any stop (also SIGSTOP, which no handler sees): the shell may have changed
+// the terminal's modes meanwhile, so the main loop takes it again and redraws.
 void OnContinueSignal(int) {
   const int savedErrno = errno;
-  InstallStopHandler();
   Wake('c');
   errno = savedErrno;
 }
@@ -231,9 +248,10 @@ void TerminalHost::TakeTerminal() {
   raw.c_iflag &= static_cast<tcflag_t>(
       ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
-  raw.c_cflag |= CS8;
+  raw.c_cflag = (raw.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
   raw.c_cc[VMIN] = 0;  // reads return what has arrived; poll() does the waiting
   raw.c_cc[VTIME] = 0;
+  gRaw = raw;
   ::tcsetattr(in_, TCSADRAIN, &raw);
   gActive = 1;
   Write("\x1b[?7l");  // no autowrap: a write in the last column never scrolls
@@ -284,9 +302,12 @@ void TerminalHost::Begin(pc::Machine&) {
   gParkRow = 1;
   MakePipe(gWakePipe);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    Install(kEndSignals[i], &OnEndSignal, &gOldEnd[i]);
+    // A signal that the program was started ignoring (as nohup does) stays ignored.
+    ::sigaction(kEndSignals[i], nullptr, &gOldEnd[i]);
+    if (gOldEnd[i].sa_handler != SIG_IGN) Install(kEndSignals[i], &OnEndSignal, nullptr);
   }
-  Install(SIGTSTP, &OnStopSignal, &gOldTstp);
+  ::sigaction(SIGTSTP, nullptr, &gOldTstp);
+  if (gOldTstp.sa_handler != SIG_IGN) InstallStopHandler();
   Install(SIGCONT, &OnContinueSignal, &gOldCont);
   Install(SIGWINCH, &OnWindowChange, &gOldWinch);
   active_ = true;
@@ -390,7 +411,7 @@ void TerminalHost::WaitOnce(pc::Machine& machine, pc::Nanos timeout) {
         continued |= why[i] == 'c';
       }
     }
-    if (continued && !gActive) TakeTerminal();
+    if (continued) TakeTerminal();
     if (resized) {
       QuerySize();
       painter_.Invalidate();

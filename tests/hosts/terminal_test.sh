@@ -318,6 +318,20 @@ case "$case_name" in
     keys q
     expect_end 0
     ;;
+  stop-orphaned)
+    # Started without job control, the program cannot stop (nobody could continue it): a stop
+    # signal leaves it running with the terminal still its own, keys arriving as before.
+    start sh -c 'echo $$ > "$0"; exec "$1" --terminal' "$work/pid" "$probe"
+    wait_for '^Probe:' || exit 1
+    keys k
+    kill -s TSTP "$(cat "$work/pid")"
+    keys F12 x
+    wait_for '^120$' || exit 1
+    [ "$(screen | grep -c -x '0 134')" = 1 ] || fail "F12 did not arrive as one key"
+    screen | grep -q '\^\[' && fail "keys were echoed: the terminal is not raw"
+    keys q
+    expect_end 0
+    ;;
   animation)
     # Pacing by the retrace and the frame clock, with key polls: it runs, and a key ends it.
     start "$probe" --terminal
