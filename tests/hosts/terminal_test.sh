@@ -290,6 +290,17 @@ case "$case_name" in
       [ "$(line 1)" = "0 59" ] || fail "after SIG$name the screen is gone"
     done
     ;;
+  ignored-signal)
+    # Started ignoring SIGINT (as under nohup), the program keeps ignoring it.
+    start bash -c 'trap "" INT; echo $$ > "$0"; exec "$1" --terminal' "$work/pid" "$probe"
+    wait_for '^Probe:' || exit 1
+    keys k
+    kill -s INT "$(cat "$work/pid")"
+    keys F1
+    wait_for '^0 59$' || exit 1
+    keys q
+    expect_end 0
+    ;;
   stop)
     # A stop from outside gives the terminal back; continuing takes it again and redraws.
     # The program runs in a process group of its own that owns the terminal, as a shell with
