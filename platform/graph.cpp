@@ -100,6 +100,15 @@ class Surface {
                               static_cast<std::uint8_t>(colour & 15));
     }
   }
+  // Precondition: the span lies on the screen.
+  void FillSpan(std::int64_t y, std::int64_t x1, std::int64_t x2, int colour) {
+    if (mode_.video == pc::VideoMode::kCga640) {
+      machine_.Cga().FillSpan(static_cast<int>(y), static_cast<int>(x1), static_cast<int>(x2),
+                              colour);
+      return;
+    }
+    for (std::int64_t x = x1; x <= x2; ++x) Set(x, y, colour);
+  }
   int Get(std::int64_t x, std::int64_t y) const {
     if (mode_.video == pc::VideoMode::kCga640) {
       return machine_.Cga().Get(static_cast<int>(x), static_cast<int>(y));
@@ -324,7 +333,7 @@ void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t
 void ClearViewPort() {
   Surface surface;
   for (std::int64_t y = state.viewY1; y <= state.viewY2; ++y) {
-    for (std::int64_t x = state.viewX1; x <= state.viewX2; ++x) surface.Set(x, y, 0);
+    surface.FillSpan(y, state.viewX1, state.viewX2, 0);
   }
   state.cpX = state.cpY = 0;
 }

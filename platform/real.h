@@ -38,12 +38,19 @@ class Real {
   friend constexpr auto operator<=>(Real a, Real b) { return a.v_ <=> b.v_; }
 
  private:
+  // A normal result passes unchanged (0 comes out as +0, as from the underflow); the tests are
+  // branches beside the value's path, so that they stay off the dependency chain of a
+  // computation.
   static Real Checked(double r) {
-    if (!std::isfinite(r)) [[unlikely]]
-      RunError(kFloatingPointOverflow);
-    if (std::fabs(r) < DBL_MIN) [[unlikely]]
-      return Real(0.0);
+    const double magnitude = std::fabs(r);
+    if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) [[unlikely]]
+      return r == 0.0 ? Real(0.0) : OutOfRange(r);
     return Real(r);
+  }
+  // Overflow is runtime error 205; a result below the normal range becomes 0.
+  [[gnu::noinline, gnu::cold]] static Real OutOfRange(double r) {
+    if (!std::isfinite(r)) RunError(kFloatingPointOverflow);
+    return Real(0.0);
   }
 
   double v_ = 0.0;

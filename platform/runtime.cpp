@@ -7,7 +7,8 @@
 
 namespace sys {
 
-CodeLocation CodeLocation::Here(const char* file, int line) {
+std::uint16_t CodeLocation::Segment() const {
+  if (!file) return segment;
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
   std::uint32_t hash = 2166136261u;  // FNV-1a over the file's name
@@ -15,12 +16,12 @@ CodeLocation CodeLocation::Here(const char* file, int line) {
     hash ^= static_cast<unsigned char>(*p);
     hash *= 16777619u;
   }
-  return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(line)};
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
 std::string RunErrorMessage(int code, CodeLocation where) {
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", code, where.segment,
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", code, where.Segment(),
                 where.offset);
   return text;
 }

@@ -10,10 +10,16 @@ namespace sys {
 
 // Where a runtime error was raised, shown as SSSS:OOOO: the segment is a 16-bit hash of the
 // source file's name, the offset its line. The same program and input always give the same text.
+// Taking a location costs nothing; the hash is formed only when a message is written.
 struct CodeLocation {
-  std::uint16_t segment = 0;
+  std::uint16_t segment = 0;   // used when `file` is null
   std::uint16_t offset = 0;
-  static CodeLocation Here(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  const char* file = nullptr;  // the source file whose name gives the segment
+  static constexpr CodeLocation Here(const char* file = __builtin_FILE(),
+                                     int line = __builtin_LINE()) {
+    return {0, static_cast<std::uint16_t>(line), file};
+  }
+  std::uint16_t Segment() const;
 };
 
 enum class EndKind {

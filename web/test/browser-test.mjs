@@ -141,6 +141,13 @@ const CASES = [
       throw new Error("status shows: " + text);
     }
   }],
+  ["gain_loop: the dialog, a run, an arrow key, a function key and the end", async (page, base) =>
+    replayAgainstHeadless(page, base, "gain_loop",
+                          "0.5{Enter}10{Enter}1{Enter}sn{snap:run.png}{Up}{snap:up.png}" +
+                          "{F3}{snap:f3.png}{Left}{snap:left.png}e")],
+  ["relay_loop: overlaid runs after F6 and F2", async (page, base) =>
+    replayAgainstHeadless(page, base, "relay_loop",
+                          "0.1{Enter}10{Enter}1{Enter}sj{snap:run.png}{F6}{F2}{snap:f.png}{Ctrl-C}")],
   ["vehicles: both pages, the key between them and the end", async (page, base) =>
     replayAgainstHeadless(page, base, "vehicles", "{snap:page1.png}{F5}")],
 ];

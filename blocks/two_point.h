@@ -1,0 +1,20 @@
+// The two-point element with hysteresis: a relay that switches on at XOn and off at XOff.
+#pragma once
+
+#include "workbench/run_params.h"
+
+struct TwoPointBlockRecord {
+  Real XOn;    // while off, an input at or above XOn switches the element on
+  Real XOff;   // while on, an input at or below XOff switches it off
+  Real YHigh;  // output level while on
+  Real YLow;   // output level while off
+  Real Y;      // state, which is also the output; always YHigh or YLow
+};
+
+// The program's one two-point element.
+extern TwoPointBlockRecord TwoPointBlock;
+
+// One sample with input x. The element is on exactly when Y equals YHigh (so with
+// YHigh = YLow it is always on): on, it switches off when x <= XOff; off, it switches on when
+// x >= XOn. Returns the new Y.
+Real TwoPointStep(Real x);

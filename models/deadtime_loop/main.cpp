@@ -1,0 +1,7 @@
+// deadtime_loop: the simulation workbench with its loop model.
+#include "hosts/entry.h"
+#include "workbench/model.h"
+
+int main(int argc, char** argv) {
+  return hosts::Run(argc, argv, "deadtime_loop", &SimulatorProgram);
+}

@@ -1,0 +1,44 @@
+#include "tests/workbench/fake_model.h"
+
+namespace fake_model {
+
+std::function<Real(std::int32_t, Real)> output;
+Record record;
+bool recordSamples = true;
+
+void Reset() {
+  output = nullptr;
+  record = Record{};
+  recordSamples = true;
+}
+
+}  // namespace fake_model
+
+using fake_model::record;
+
+void ModelInit() {
+  ++record.inits;
+  record.calls.push_back('I');
+}
+
+void ModelKey(std::uint8_t key) {
+  record.keys.push_back(key);
+  record.calls.push_back('K');
+}
+
+void ModelReset() {
+  ++record.resets;
+  record.calls.push_back('R');
+  RunParams.LoopInput = Real(0.0);
+  RunParams.LoopOutput = Real(0.0);
+  Signals.Clear();
+}
+
+Real ModelStep(std::int32_t k) {
+  if (k == 0) record.calls.push_back('S');
+  if (fake_model::recordSamples) record.samples.push_back(k);
+  RunParams.LoopInput = Excite(k);
+  RunParams.LoopOutput =
+      fake_model::output ? fake_model::output(k, RunParams.LoopInput) : RunParams.LoopInput;
+  return RunParams.LoopOutput;
+}

@@ -1,0 +1,30 @@
+// A loop model for the workbench's tests: its output is whatever the test asks for (by default
+// the excitation itself), and it records how the workbench drives it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "workbench/model.h"
+
+namespace fake_model {
+
+struct Record {
+  int inits = 0;
+  int resets = 0;
+  std::vector<std::uint8_t> keys;     // every ModelKey code, in order
+  std::vector<std::int32_t> samples;  // every ModelStep index, in order (when recording)
+  // The calls in order: 'I' init, 'R' reset, 'S' a run's first step, 'K' key.
+  std::vector<char> calls;
+};
+
+// y(k) of the model; by default y(k) = u(k).
+extern std::function<Real(std::int32_t k, Real u)> output;
+extern Record record;
+extern bool recordSamples;
+
+// Back to the defaults: output = input, empty record, samples recorded.
+void Reset();
+
+}  // namespace fake_model

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/graph.h"
+#include "workbench/workbench.h"
+
+namespace {
+
+// The vertical lines of one pixel column not drawn yet. Everything a run draws is in one
+// colour, so only the union of its pixels counts: the risers and one-column treads of all
+// samples that share a column merge into one vertical line, drawn once the curve moves on to
+// another column. A long run with many samples per column then costs one line per column.
+// What a column gets is always one unbroken span: each riser starts where the previous one
+// ended (the riser left out, from row 0 to row 0, joins nothing).
+class PendingColumn {
+ public:
+  PendingColumn() = default;
+  PendingColumn(const PendingColumn&) = delete;
+  PendingColumn& operator=(const PendingColumn&) = delete;
+  // Also on a runtime error in the middle of a run, so that the curve up to the failing
+  // sample stays on the screen.
+  ~PendingColumn() { Flush(); }
+
+  void Add(std::int32_t x, std::int32_t rowA, std::int32_t rowB) {
+    const std::int32_t top = std::min(rowA, rowB);
+    const std::int32_t bottom = std::max(rowA, rowB);
+    if (pending_ && x == x_) {
+      top_ = std::min(top_, top);
+      bottom_ = std::max(bottom_, bottom);
+      return;
+    }
+    Flush();
+    pending_ = true;
+    x_ = x;
+    top_ = top;
+    bottom_ = bottom;
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    pending_ = false;
+    graph::Line(x_, top_, x_, bottom_);
+  }
+
+ private:
+  bool pending_ = false;
+  std::int32_t x_ = 0;
+  std::int32_t top_ = 0;
+  std::int32_t bottom_ = 0;
+};
+
+// Rounds as sys::Round does (to the nearest integer, halves away from zero), with the common
+// case inline: the plotter rounds two or three values per sample. Values near or beyond the
+// 32-bit range (and NaN) go to sys::Round, which ends the program with runtime error 207.
+std::int32_t RoundPixel(Real value) {
+  const double v = value.Value();
+  if (!(std::fabs(v) < 2147483647.0)) [[unlikely]]
+    return sys::Round(value);
+  const auto whole = static_cast<std::int32_t>(v);     // toward zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
+}
+
+// Round(x) for the rising columns of a run. Rounding (halves away from zero) gives the same
+// column c for every x from c - 0.5 up to c + 0.5, so a new rounding is needed only once x has
+// reached the next column; the x of a run never falls.
+class ColumnOf {
+ public:
+  std::int32_t operator()(Real x) {
+    if (x.Value() < nextColumnStart_) return column_;
+    column_ = RoundPixel(x);
+    nextColumnStart_ = static_cast<double>(column_) + 0.5;
+    return column_;
+  }
+
+ private:
+  std::int32_t column_ = 0;
+  double nextColumnStart_ = -std::numeric_limits<double>::infinity();
+};
+
+// The model's sample index is 32 bits wide: a run ends after 2^31 samples at the latest.
+constexpr double kMostSamples = 2147483648.0;
+
+}  // namespace
+
+void PlotResponse() {
+  const Real unitHeight(RunParams.UnitHeight);
+  const std::int32_t zeroRow = 2 * RunParams.UnitHeight;
+  const std::int32_t bottomRow = 3 * RunParams.UnitHeight;
+  const Real pixelStep = RunParams.PixelStep;
+  const Real ampFactor = RunParams.AmpFactor;
+  // The samples k = 0, 1, ... while k < SampleCount: for whole k the same as k < the count
+  // rounded up.
+  const double sampleCount = RunParams.SampleCount.Value();
+  const auto samples =
+      sampleCount > 0 ? static_cast<std::int64_t>(std::ceil(std::min(sampleCount, kMostSamples)))
+                      : std::int64_t{0};
+
+  PendingColumn column;
+  ColumnOf columnOf;
+  Real x(AxisX);
+  std::int32_t previousRow = zeroRow;
+  for (std::int64_t k = 0; k < samples; ++k) {
+    const Real y = ModelStep(static_cast<std::int32_t>(k));
+    // 64 bits: the difference of two 32-bit values cannot overflow.
+    std::int64_t row =
+        static_cast<std::int64_t>(zeroRow) - RoundPixel((unitHeight * y) * ampFactor);
+    const Real nextX = x + pixelStep;
+    bool tread = true;
+    if (row > bottomRow) {
+      row = bottomRow;
+      tread = false;
+    } else if (row < 0) {
+      row = 0;
+      tread = false;
+    }
+    const auto pinnedRow = static_cast<std::int32_t>(row);
+    const bool riser = pinnedRow != 0 || previousRow != 0;
+    // The columns are rounded only for what is drawn, as a column beyond the 32-bit range is a
+    // runtime error only then.
+    if (tread || riser) {
+      const std::int32_t from = columnOf(x);
+      if (tread) {
+        const std::int32_t to = columnOf(nextX);
+        if (to == from) {
+          column.Add(from, pinnedRow, pinnedRow);
+        } else {
+          graph::Line(from, pinnedRow, to, pinnedRow);
+        }
+      }
+      if (riser) column.Add(from, previousRow, pinnedRow);
+    }
+    previousRow = pinnedRow;
+    x = nextX;
+  }
+  column.Flush();
+}
