@@ -48,6 +48,7 @@ start() {
   tm kill-server >/dev/null 2>&1
   starts=$((starts + 1))
   socket="$socket_base-$starts"
+  rm -f "$work/stty-before" "$work/stty-after"
   {
     echo "ulimit -c 0"
     echo "stty -a > '$work/stty-before'"
