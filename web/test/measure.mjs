@@ -45,14 +45,18 @@ for (const name of programs) {
               (ms.toFixed(0) + " ms").padStart(14));
   await page.close();
 }
+async function cpuOver10s() {
+  const before = browserCpuSeconds();
+  await new Promise((r) => setTimeout(r, 10000));
+  return (browserCpuSeconds() - before) * 10;  // percent of a core
+}
 const page = await browser.newPage();
 await page.goto(base + "index.html");
+console.log("CPU of the browser over 10 s showing the page alone: " +
+            (await cpuOver10s()).toFixed(2) + "% of a core");
 await page.click("#run-vehicles");
 await page.waitForFunction(() => window.pcSession && window.pcSession.waiting);
-const before = browserCpuSeconds();
-await new Promise((r) => setTimeout(r, 10000));
-const used = browserCpuSeconds() - before;
 console.log("CPU of the browser over 10 s while vehicles waits for a key: " +
-            (used * 10).toFixed(2) + "% of a core");
+            (await cpuOver10s()).toFixed(2) + "% of a core");
 await browser.close();
 server.close();
