@@ -53,6 +53,11 @@ bool HaveEnv(const char* name) {
   return value && *value;
 }
 
+Rect CellRect(const Cursor& cell) {
+  return {cell.column * window::kCellWidth, cell.row * window::kCellHeight, window::kCellWidth,
+          window::kCellHeight};
+}
+
 bool IsModifier(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
          code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
@@ -107,7 +112,7 @@ class WindowHost final : public FrontEnd {
   void Present(pc::Machine& machine);
   void Refresh(const pc::Machine& machine);
   bool EnsureTexture();
-  void UploadRows(int top, int bottom);
+  void Upload(const Rect& rect);
   void UploadCell(const Cursor& cell);
   void ToggleFullscreen();
 
@@ -140,14 +145,14 @@ class WindowHost final : public FrontEnd {
   pc::Nanos lastPoll_ = 0;
   std::vector<pc::KeyStroke> typed_;
 
-  // The picture: `shown_` is the last rendered screen; its rows dirtyTop_..dirtyBottom_ are not
-  // in the texture and the window yet, the others are (apart from the cursor). `stale_` says
-  // the program may have changed the screen since it was rendered.
+  // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
+  // texture and the window yet, the others are (apart from the cursor). `stale_` says the
+  // program may have changed the screen since it was rendered.
   pc::Frame shown_;
   pc::Frame scratch_;
   bool stale_ = true;
-  int dirtyTop_ = 0;
-  int dirtyBottom_ = -1;
+  window::ChangedTiles changed_;
+  std::vector<Rect> spans_;
   bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
   std::optional<Cursor> drawnCursor_;
   Rect lastPicture_;
@@ -407,35 +412,23 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 // ---- Presentation ----
 
 bool WindowHost::PresentPending(const pc::Machine& machine) const {
-  return stale_ || redraw_ || dirtyTop_ <= dirtyBottom_ ||
+  return stale_ || redraw_ || changed_.Count() > 0 ||
          window::CursorAt(machine, Now()) != drawnCursor_;
 }
 
-// Renders the screen and notes which rows differ from the picture shown.
+// Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
   machine.Render(scratch_);
   stale_ = false;
   if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
       scratch_.border != shown_.border) {
     std::swap(scratch_, shown_);
-    dirtyTop_ = 0;
-    dirtyBottom_ = shown_.height - 1;
+    changed_.Reset(shown_.width, shown_.height);
+    changed_.MarkAll();
     redraw_ = true;
     return;
   }
-  const auto rowDiffers = [&](int y) {
-    const std::size_t at = static_cast<std::size_t>(y) * shown_.width;
-    return std::memcmp(&scratch_.pixels[at], &shown_.pixels[at],
-                       sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width)) != 0;
-  };
-  int top = 0;
-  while (top < shown_.height && !rowDiffers(top)) ++top;
-  if (top == shown_.height) return;
-  int bottom = shown_.height - 1;
-  while (!rowDiffers(bottom)) --bottom;
-  std::swap(scratch_, shown_);
-  dirtyTop_ = std::min(dirtyTop_ <= dirtyBottom_ ? dirtyTop_ : top, top);
-  dirtyBottom_ = std::max(dirtyBottom_, bottom);
+  if (changed_.MarkDifferences(shown_, scratch_)) std::swap(scratch_, shown_);
 }
 
 bool WindowHost::EnsureTexture() {
@@ -445,42 +438,41 @@ bool WindowHost::EnsureTexture() {
                                shown_.width, shown_.height);
   textureWidth_ = shown_.width;
   textureHeight_ = shown_.height;
-  dirtyTop_ = 0;
-  dirtyBottom_ = shown_.height - 1;
+  changed_.MarkAll();
   redraw_ = true;
   if (!texture_) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
-void WindowHost::UploadRows(int top, int bottom) {
-  const SDL_Rect rows{0, top, shown_.width, bottom - top + 1};
+// Copies a rectangle of `shown_` into the texture.
+void WindowHost::Upload(const Rect& r) {
+  const SDL_Rect rect{r.x, r.y, r.w, r.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < rows.h; ++y) {
+  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < r.h; ++y) {
     std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                &shown_.pixels[static_cast<std::size_t>(top + y) * shown_.width],
-                sizeof(pc::Rgb) * static_cast<std::size_t>(shown_.width));
+                &shown_.pixels[static_cast<std::size_t>(r.y + y) * shown_.width + r.x],
+                sizeof(pc::Rgb) * static_cast<std::size_t>(r.w));
   }
   SDL_UnlockTexture(texture_);
 }
 
 // Copies one 8 x 16 text cell of `shown_` into the texture, with the cursor if it is there.
 void WindowHost::UploadCell(const Cursor& cell) {
-  const SDL_Rect rect{cell.column * window::kCellWidth, cell.row * window::kCellHeight,
-                      window::kCellWidth, window::kCellHeight};
+  const Rect rect = CellRect(cell);
+  Upload(rect);
+  if (drawnCursor_ != cell) return;
+  const SDL_Rect underline{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
+                           window::kCursorRows};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < rect.h; ++y) {
-    std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                &shown_.pixels[static_cast<std::size_t>(rect.y + y) * shown_.width + rect.x],
-                sizeof(pc::Rgb) * window::kCellWidth);
-  }
-  if (drawnCursor_ == cell) {
-    // The locked pixels start at the cell: draw as if the cell were at the origin.
-    window::DrawCursor({0, 0, cell.colour}, static_cast<pc::Rgb*>(pixels), pitch / 4);
+  if (SDL_LockTexture(texture_, &underline, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < underline.h; ++y) {
+    pc::Rgb* row = reinterpret_cast<pc::Rgb*>(static_cast<char*>(pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * pitch);
+    std::fill(row, row + underline.w, cell.colour);
   }
   SDL_UnlockTexture(texture_);
 }
@@ -492,8 +484,7 @@ void WindowHost::Present(pc::Machine& machine) {
   if (stale_) Refresh(machine);
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
-  const bool dirty = dirtyTop_ <= dirtyBottom_;
-  if (shown_.width == 0 || (!dirty && !redraw_ && cursor == drawnCursor_)) return;
+  if (shown_.width == 0 || (changed_.Count() == 0 && !redraw_ && cursor == drawnCursor_)) return;
   if (!EnsureTexture()) return;
 
   int outWidth = 0;
@@ -501,24 +492,20 @@ void WindowHost::Present(pc::Machine& machine) {
   SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
   const Rect picture = window::PictureRect(
       shown_.width, shown_.height * window::RowRepeat(shown_.height), outWidth, outHeight);
-  // The software renderer keeps the window's pixels, so a change needs only its own rows;
-  // other renderers, and a new size or place of the picture, need the whole window.
+  // The software renderer keeps the window's pixels, so a change needs only its own tiles;
+  // other renderers, a new size or place of the picture, and a change of most of it take the
+  // whole picture.
   const bool whole = redraw_ || !softwareRenderer_ || !(picture == lastPicture_) ||
-                     picture.w % shown_.width != 0 || picture.h % shown_.height != 0;
+                     picture.w % shown_.width != 0 || picture.h % shown_.height != 0 ||
+                     changed_.Count() * 2 > changed_.Total();
   const std::optional<Cursor> oldCursor = drawnCursor_;
   drawnCursor_ = cursor;
-  if (dirty) UploadRows(dirtyTop_, dirtyBottom_);
-  // The cursor's cells after the rows, which carry no cursor.
+  changed_.Spans(spans_);
+  for (const Rect& span : spans_) Upload(span);
+  // The cursor's cells after the tiles, which carry no cursor.
   if (oldCursor) UploadCell({oldCursor->column, oldCursor->row, 0});
   if (cursor) UploadCell(*cursor);
 
-  const int zoom = picture.w / shown_.width;
-  const int rowZoom = picture.h / shown_.height;
-  const auto copy = [&](const SDL_Rect& src) {
-    const SDL_Rect dst{picture.x + src.x * zoom, picture.y + src.y * rowZoom, src.w * zoom,
-                       src.h * rowZoom};
-    SDL_RenderCopy(renderer_, texture_, &src, &dst);
-  };
   if (whole) {
     const pc::Rgb border = shown_.border;
     SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
@@ -527,18 +514,21 @@ void WindowHost::Present(pc::Machine& machine) {
     const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   } else {
-    if (dirty) copy({0, dirtyTop_, shown_.width, dirtyBottom_ - dirtyTop_ + 1});
-    for (const std::optional<Cursor>& c : {oldCursor, cursor}) {
-      if (c) {
-        copy({c->column * window::kCellWidth, c->row * window::kCellHeight, window::kCellWidth,
-              window::kCellHeight});
-      }
-    }
+    const int zoom = picture.w / shown_.width;
+    const int rowZoom = picture.h / shown_.height;
+    const auto copy = [&](const Rect& r) {
+      const SDL_Rect src{r.x, r.y, r.w, r.h};
+      const SDL_Rect dst{picture.x + r.x * zoom, picture.y + r.y * rowZoom, r.w * zoom,
+                         r.h * rowZoom};
+      SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    };
+    for (const Rect& span : spans_) copy(span);
+    if (oldCursor) copy(CellRect(*oldCursor));
+    if (cursor) copy(CellRect(*cursor));
   }
   SDL_RenderPresent(renderer_);
   lastPicture_ = picture;
-  dirtyTop_ = 0;
-  dirtyBottom_ = -1;
+  changed_.Clear();
   redraw_ = false;
 }
 

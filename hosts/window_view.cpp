@@ -1,6 +1,7 @@
 #include "hosts/window_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hosts::window {
 
@@ -38,6 +39,71 @@ Rect PictureRect(int shownWidth, int shownHeight, int windowWidth, int windowHei
   r.x = (windowWidth - r.w) / 2;
   r.y = (windowHeight - r.h) / 2;
   return r;
+}
+
+void ChangedTiles::Reset(int width, int height) {
+  width_ = width;
+  height_ = height;
+  columns_ = (width + kTileWidth - 1) / kTileWidth;
+  rows_ = (height + kTileHeight - 1) / kTileHeight;
+  changed_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  count_ = 0;
+}
+
+void ChangedTiles::MarkAll() {
+  std::fill(changed_.begin(), changed_.end(), 1);
+  count_ = Total();
+}
+
+void ChangedTiles::Clear() {
+  std::fill(changed_.begin(), changed_.end(), 0);
+  count_ = 0;
+}
+
+void ChangedTiles::Mark(int column, int row) {
+  std::uint8_t& tile = changed_[static_cast<std::size_t>(row) * columns_ + column];
+  count_ += tile == 0;
+  tile = 1;
+}
+
+bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next) {
+  const std::size_t rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(width_);
+  bool differ = false;
+  for (int y = 0; y < height_; ++y) {
+    const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
+    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    differ = true;
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(y / kTileHeight) * columns_];
+    for (int column = 0; column < columns_; ++column) {
+      if (band[column]) continue;  // known already
+      const int x = column * kTileWidth;
+      const int n = std::min(kTileWidth, width_ - x);
+      if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
+        Mark(column, y / kTileHeight);
+      }
+    }
+  }
+  return differ;
+}
+
+void ChangedTiles::Spans(std::vector<Rect>& out) const {
+  out.clear();
+  for (int row = 0; row < rows_; ++row) {
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(row) * columns_];
+    for (int column = 0; column < columns_;) {
+      if (!band[column]) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < columns_ && band[column]) ++column;
+      const int x = first * kTileWidth;
+      const int y = row * kTileHeight;
+      out.push_back(Rect{x, y, std::min(column * kTileWidth, width_) - x,
+                         std::min(kTileHeight, height_ - y)});
+    }
+  }
 }
 
 bool CursorOn(pc::Nanos now) {

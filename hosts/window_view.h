@@ -2,7 +2,9 @@
 // in the window, and the text cursor that only the window draws.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "pc/frame.h"
 #include "pc/host.h"
@@ -35,6 +37,38 @@ Rect WindowSize(int zoom, std::optional<Rect> avail);
 // `windowWidth` x `windowHeight`: the largest integer zoom that fits, centred; a window too
 // small for zoom 1 shrinks the picture to fit, keeping its shape.
 Rect PictureRect(int shownWidth, int shownHeight, int windowWidth, int windowHeight);
+
+// The parts of a picture that changed since it was last shown, in tiles of native pixels: the
+// window copies only those, as a program usually changes a few spots of its screen per frame.
+class ChangedTiles {
+ public:
+  static constexpr int kTileWidth = 32;
+  static constexpr int kTileHeight = 8;
+
+  // A picture of `width` x `height` with nothing changed.
+  void Reset(int width, int height);
+  void MarkAll();
+  void Clear();
+  // Marks the tiles in which `next` differs from `previous`; both have the size of Reset.
+  // True when they differ at all.
+  bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next);
+
+  int Count() const { return count_; }
+  int Total() const { return static_cast<int>(changed_.size()); }
+  // The changed tiles as rectangles in native pixels, each a run of neighbouring changed tiles
+  // in one band of tile rows, cut to the picture; top to bottom, left to right.
+  void Spans(std::vector<Rect>& out) const;
+
+ private:
+  void Mark(int column, int row);
+
+  int width_ = 0;
+  int height_ = 0;
+  int columns_ = 0;
+  int rows_ = 0;
+  int count_ = 0;
+  std::vector<std::uint8_t> changed_;  // row-major, columns_ x rows_
+};
 
 // The text cursor blinks as the VGA's does: 16 frames on, 16 frames off.
 inline constexpr pc::Nanos kCursorPhaseNanos = 16 * pc::VgaAdapter::kFrameNanos;

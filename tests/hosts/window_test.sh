@@ -337,6 +337,36 @@ if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}" type_gain_loo
   [ "$status" = 0 ] && pass "gain_loop: Ctrl-C ends it with 0" || fail "gain_loop: exit $status"
 fi
 
+# vga_scroll: the two halves as drawn before the first key; the scrolling; the end.
+if program_check vga_scroll "" true; then
+  xdotool key x y
+  finish_probe
+  [ "$status" = 0 ] && pass "vga_scroll: two keys end it with 0" || fail "vga_scroll: exit $status"
+fi
+# dac_ramp: after the first key the bars show the red ramp of the reprogrammed colour tables.
+if program_check dac_ramp "a" xdotool key a; then
+  xdotool key b c
+  finish_probe
+  [ "$status" = 0 ] && pass "dac_ramp: three keys end it with 0" || fail "dac_ramp: exit $status"
+fi
+# vga_boxes: the animation paced by the retrace ends at a key.
+if [ -x "$bin/vga_boxes" ]; then
+  mkdir -p vga_boxes
+  (cd vga_boxes && exec "$bin/vga_boxes" --scale 1 >out.txt 2>err.txt) &
+  probe_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
+    xdotool key space
+    finish_probe
+    [ "$status" = 0 ] && pass "vga_boxes: a key ends the animation with 0" ||
+      fail "vga_boxes: exit $status"
+  else
+    fail "vga_boxes: no window appeared"
+  fi
+fi
+
 # ---- A key script types as if the user had.
 mkdir -p script
 (cd script && timeout 30 "$probe" --scale 1 --keys "ac{F2}{snap:window.png}q" >/dev/null 2>err.txt)

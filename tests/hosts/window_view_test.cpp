@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/support/test_host.h"
 
 namespace {
@@ -73,6 +76,58 @@ TEST(WindowView, PictureIsZoomedByWholeFactorsAndCentred) {
         c.picture)
         << c.shownWidth << "x" << c.shownHeight << " in " << c.windowWidth << "x" << c.windowHeight;
   }
+}
+
+pc::Frame BlankFrame(int width, int height) {
+  pc::Frame frame;
+  frame.Resize(width, height);
+  return frame;
+}
+
+TEST(WindowView, ChangedTilesAreTheTilesWithDifferentPixelsMergedAlongTheirBand) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::pair<int, int>> changedPixels;
+    std::vector<Rect> spans;  // 32 x 8 tiles
+  };
+  const Case cases[] = {
+      {"nothing", 640, 480, {}, {}},
+      {"first pixel", 640, 480, {{0, 0}}, {{0, 0, 32, 8}}},
+      {"last pixel", 640, 480, {{639, 479}}, {{608, 472, 32, 8}}},
+      {"tile corners", 640, 480, {{31, 7}, {32, 8}}, {{0, 0, 32, 8}, {32, 8, 32, 8}}},
+      {"neighbours merge", 640, 200, {{40, 3}, {70, 5}}, {{32, 0, 64, 8}}},
+      {"gap keeps apart", 640, 200, {{0, 0}, {64, 0}}, {{0, 0, 32, 8}, {64, 0, 32, 8}}},
+      {"cut to the picture", 100, 20, {{99, 19}}, {{96, 16, 4, 4}}},
+  };
+  for (const Case& c : cases) {
+    hosts::window::ChangedTiles tiles;
+    tiles.Reset(c.width, c.height);
+    const pc::Frame before = BlankFrame(c.width, c.height);
+    pc::Frame after = before;
+    for (const auto& [x, y] : c.changedPixels) {
+      after.pixels[static_cast<std::size_t>(y) * c.width + x] = pc::MakeRgb(255, 0, 0);
+    }
+    EXPECT_EQ(tiles.MarkDifferences(before, after), !c.changedPixels.empty()) << c.what;
+    std::vector<Rect> spans;
+    tiles.Spans(spans);
+    EXPECT_EQ(spans, c.spans) << c.what;
+  }
+}
+
+TEST(WindowView, AllTilesMarkedAreOneSpanPerBandUntilCleared) {
+  hosts::window::ChangedTiles tiles;
+  tiles.Reset(640, 16);
+  tiles.MarkAll();
+  EXPECT_EQ(tiles.Count(), tiles.Total());
+  EXPECT_EQ(tiles.Total(), 20 * 2);
+  std::vector<Rect> spans;
+  tiles.Spans(spans);
+  EXPECT_EQ(spans, (std::vector<Rect>{{0, 0, 640, 8}, {0, 8, 640, 8}}));
+  tiles.Clear();
+  EXPECT_EQ(tiles.Count(), 0);
+  tiles.Spans(spans);
+  EXPECT_TRUE(spans.empty());
 }
 
 TEST(WindowView, CursorBlinksAboutEvery267Milliseconds) {
