@@ -133,6 +133,36 @@ TEST_F(CrtTest, OnlyTheFirst64CharactersOfANumberCountAndLongLinesAreCut) {
   EXPECT_DOUBLE_EQ(crt::ReadReal().Value(), std::stod(std::string(64, '7')));
 }
 
+TEST_F(CrtTest, ControlCodesTypedIntoALineSeparateLikeBlanks) {
+  // Given lines holding control codes (Tab, Esc, Ctrl-C, line feed) around the number
+  struct Case {
+    const char* line;
+    double value;
+  };
+  const Case cases[] = {{"7\tx", 7},
+                        {"1\x1b"
+                         "5",
+                         1},
+                        {"\x03\t 6", 6},
+                        {"4\n1", 4},
+                        {"\t\r\t2.5", 2.5}};
+  for (const Case& c : cases) {
+    pc.host.Type(std::string(c.line) + "\r");
+    // When a number is read, then the codes up to 32 end the number's run or are skipped
+    EXPECT_EQ(crt::ReadReal().Value(), c.value) << c.line;
+  }
+}
+
+TEST_F(CrtTest, ATypedControlCodeTakesOneCellAndBackspaceRemovesIt) {
+  // Given a Tab typed and taken back, and one typed between two digits
+  pc.host.Type("1\t\b2\t3\r");
+  // When the number is read, then the line held "12", Tab, "3"
+  EXPECT_EQ(crt::ReadReal().Value(), 12.0);
+  // and the echo shows every kept code as one character cell
+  EXPECT_EQ(Row(m(), 0), "12\t3");
+  EXPECT_EQ(crt::WhereY(), 2);
+}
+
 TEST_F(CrtTest, ExtendedKeysAreIgnoredInLineInput) {
   pc.host.keys = {pc::KeyStroke::Extended(72), pc::KeyStroke::Char('8'), pc::KeyStroke::Char(13)};
   EXPECT_EQ(crt::ReadReal().Value(), 8.0);
