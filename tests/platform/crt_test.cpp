@@ -68,6 +68,46 @@ TEST_F(CrtTest, ClrScrAndDelLine) {
   EXPECT_EQ(crt::WhereY(), 1);
 }
 
+TEST_F(CrtTest, WritingAtTheBottomRightCornerScrollsAndDelLineWorksOnTheBottomRow) {
+  // Given "top" on row 1, then the bottom right corner
+  crt::Write("top");
+  crt::GotoXY(80, 25);
+  // When two characters are written there
+  crt::Write("ab");
+  // Then the first fills column 80, the screen scrolls up and the second starts the new row
+  EXPECT_EQ(Row(m(), 0), "");
+  EXPECT_EQ(Row(m(), 23), std::string(79, ' ') + "a");
+  EXPECT_EQ(Row(m(), 24), "b");
+  EXPECT_EQ(crt::WhereX(), 2);
+  EXPECT_EQ(crt::WhereY(), 25);
+  // And DelLine on row 25 leaves a blank row in TextAttr, the rows above and the cursor as they
+  // were
+  crt::TextAttr() = 0x1E;
+  crt::DelLine();
+  EXPECT_EQ(Row(m(), 23), std::string(79, ' ') + "a");
+  EXPECT_EQ(Row(m(), 24), "");
+  EXPECT_EQ(m().Text().At(0, 24).attr, 0x1E);
+  EXPECT_EQ(crt::WhereX(), 2);
+  EXPECT_EQ(crt::WhereY(), 25);
+}
+
+TEST_F(CrtTest, TextLongerThanTheScreenWrapsAndScrolls) {
+  // Given a text of 2100 characters, more than the 2000 cells of the screen
+  std::string text;
+  for (int i = 0; i < 2100; ++i) text += static_cast<char>('0' + i % 10 + (i / 80) % 3);
+  // When it is written from the top left
+  crt::Write(text);
+  // Then the text runs on row by row and the screen has scrolled up by two rows: the cursor's
+  // row would be the 27th
+  constexpr int kScrolled = 2;
+  for (int row = 0; row < pc::TextScreen::kRows; ++row) {
+    const std::size_t first = static_cast<std::size_t>((row + kScrolled) * 80);
+    EXPECT_EQ(Row(m(), row), text.substr(first, 80)) << row;
+  }
+  EXPECT_EQ(crt::WhereX(), 2100 % 80 + 1);
+  EXPECT_EQ(crt::WhereY(), 25);
+}
+
 TEST_F(CrtTest, ExtendedKeyYieldsZeroThenScanAndKeyPressedSeesTheSecondCode) {
   pc.host.keys = {pc::KeyStroke::Extended(59), pc::KeyStroke::Char('e')};
   EXPECT_EQ(crt::ReadKey(), 0);
