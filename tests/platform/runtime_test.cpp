@@ -59,7 +59,8 @@ TEST(Round, HalvesAwayFromZeroWithin32Bits) {
 }
 
 TEST(Round, MagnitudeRoundingTo2Pow31IsError207) {
-  for (double v : {2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300, -1e300}) {
+  for (double v : {2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300, -1e300,
+                   HUGE_VAL, -HUGE_VAL, std::nan("")}) {
     const sys::Termination t = ExpectTermination([v] { (void)sys::Round(v); });
     EXPECT_EQ(t.exitCode, 207) << v;
   }
