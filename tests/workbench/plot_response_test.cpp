@@ -287,6 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"ExactlyTopAndAbove", 1, 5000, 1, 5000,
                   [](std::int32_t k) { return k % 3 ? 2.0 : 2.5; }},
         CurveCase{"AlwaysBelow", 1, 5000, 1, 5000, [](std::int32_t) { return -3.0; }},
+        // Half a pixel per sample: every other column is shared, and the curve jumps between
+        // pinned rows at both edges and the exact edge rows.
+        CurveCase{"PinnedAtBothEdgesHalfPixel", 1, 1200, 1, 1200,
+                  [](std::int32_t k) {
+                    constexpr double kEdges[] = {3.0, -3.0, 2.0, 2.5, 2.5, -1.0, -1e6, 1e6, 0.0};
+                    return kEdges[(k * 7 + k / 9) % 9];
+                  }},
+        CurveCase{"PinnedAtBothEdgesTenthPixel", 1, 6000, 1, 6000,
+                  [](std::int32_t k) { return (k / 3) % 2 ? -2.0 : (k % 4 ? 3.0 : 2.0); }},
         CurveCase{"SmallFactor", 1, 300, 0.001, 300,
                   [](std::int32_t k) { return 1000.0 * Irregular(k); }},
         CurveCase{"ThreeQuarterPixel", 1, 800, 1, 800, Irregular},
