@@ -19,8 +19,8 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure
 echo "== fuzz targets, briefly"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DPC_BUILD_FUZZ=ON \
       -DPC_BUILD_TESTS=OFF -DPC_BUILD_BENCH=OFF -DPC_WINDOW=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_read_real fuzz_key_script
-for target in fuzz_read_real fuzz_key_script; do
+cmake --build build-fuzz -j "$jobs" --target fuzz_read_real fuzz_key_script fuzz_terminal_keys
+for target in fuzz_read_real fuzz_key_script fuzz_terminal_keys; do
   mkdir -p "build-fuzz/corpus-$target"
   "build-fuzz/bin/$target" -max_total_time=20 -rss_limit_mb=1024 "build-fuzz/corpus-$target" \
     2> "build-fuzz/$target.log" || { tail -40 "build-fuzz/$target.log"; exit 1; }

@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@
 #include "platform/crt.h"
 #include "platform/machine_access.h"
 
+#ifdef PC_HAVE_TERMINAL
+#include <unistd.h>
+#endif
+
 namespace hosts {
 
 // Front ends built into this binary besides the headless one; each returns null with `error`
@@ -28,15 +33,41 @@ std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const cha
 
 namespace {
 
-std::unique_ptr<FrontEnd> MakeFrontEnd(const Options& options, const char* name,
-                                       std::string& error) {
+// True when the program was started from a terminal (standard input and output are one).
+bool InTerminal() {
+#ifdef PC_HAVE_TERMINAL
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+#else
+  return false;
+#endif
+}
+
+bool HaveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Chooses the front end; sets options.terminal when the terminal is chosen without being asked
+// for (no display, or no window in this build, but a terminal).
+std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
   if (options.headless) {
     std::vector<ScriptItem> script;
     if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
     return std::make_unique<HeadlessHost>(std::move(script));
   }
+  if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
   if (options.terminal) return MakeTerminalFrontEnd(options, name, error);
-  return MakeWindowFrontEnd(options, name, error);
+  std::unique_ptr<FrontEnd> window = MakeWindowFrontEnd(options, name, error);
+  if (!window && InTerminal()) {
+    std::string terminalError;
+    if (auto terminal = MakeTerminalFrontEnd(options, name, terminalError)) {
+      options.terminal = true;
+      error.clear();
+      return terminal;
+    }
+  }
+  return window;
 }
 
 }  // namespace
@@ -61,6 +92,9 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   platform::Attach(machine.get());
   std::optional<sys::Termination> end;
   int exitCode = 0;
+  // Messages for standard error. In the terminal front end standard error is the screen being
+  // drawn on, so they wait until End() has given the terminal back.
+  std::string messages;
   try {
     frontEnd->Begin(*machine);
     exitCode = program();
@@ -69,21 +103,26 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
     if (!t.consoleMessage.empty()) {
       crt::Write(t.consoleMessage);
       crt::WriteLn();
-      std::fprintf(stderr, "%s\n", t.consoleMessage.c_str());
+      messages += t.consoleMessage + "\n";
     }
-    if (!t.hostNote.empty()) std::fprintf(stderr, "%s\n", t.hostNote.c_str());
+    if (!t.hostNote.empty()) messages += t.hostNote + "\n";
     end = std::move(t);
   }
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
-      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      messages += std::string(name) + ": " + error + "\n";
     }
+  }
+  if (!options.terminal) {
+    std::fputs(messages.c_str(), stderr);
+    messages.clear();
   }
   try {
     frontEnd->End(*machine, end ? &*end : nullptr);
   } catch (sys::Termination&) {
     // The window was closed while showing the final screen.
   }
+  std::fputs(messages.c_str(), stderr);
   platform::Attach(nullptr);
 #ifdef __EMSCRIPTEN__
   // After the program has slept on the browser, returning from main no longer reaches the

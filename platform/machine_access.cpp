@@ -10,24 +10,21 @@
 
 namespace platform {
 
-namespace {
+namespace internal {
 pc::Machine* attached = nullptr;
+
+void NoMachine() {
+  std::fputs("internal error: no machine attached\n", stderr);
+  std::abort();
 }
+}  // namespace internal
 
 void Attach(pc::Machine* machine) {
-  attached = machine;
+  internal::attached = machine;
   crt::internal::ResetState();
   graph::internal::ResetState();
   dos::internal::ResetState();
   ports::internal::ResetState();
-}
-
-pc::Machine& Pc() {
-  if (!attached) {
-    std::fputs("internal error: no machine attached\n", stderr);
-    std::abort();
-  }
-  return *attached;
 }
 
 }  // namespace platform

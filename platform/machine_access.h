@@ -7,6 +7,17 @@
 namespace platform {
 
 void Attach(pc::Machine* machine);
-pc::Machine& Pc();
+
+namespace internal {
+extern pc::Machine* attached;
+[[noreturn, gnu::cold]] void NoMachine();
+}  // namespace internal
+
+// Inline: every port access and console call goes through it.
+inline pc::Machine& Pc() {
+  if (!internal::attached) [[unlikely]]
+    internal::NoMachine();
+  return *internal::attached;
+}
 
 }  // namespace platform

@@ -8,8 +8,15 @@ namespace {
 
 std::vector<TraceEvent>* trace = nullptr;
 
+// Out of line, so that the untraced accesses (every program run) stay a test and a call.
+[[gnu::noinline, gnu::cold]] void Append(TraceEvent::Kind kind, std::uint16_t address,
+                                         std::uint16_t value) {
+  trace->push_back({kind, address, value});
+}
+
 void Record(TraceEvent::Kind kind, std::uint16_t address, std::uint16_t value) {
-  if (trace) trace->push_back({kind, address, value});
+  if (trace) [[unlikely]]
+    Append(kind, address, value);
 }
 
 }  // namespace

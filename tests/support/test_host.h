@@ -31,7 +31,10 @@ class TestHost : public pc::Host {
   void AwaitEdge(pc::Machine&, pc::Nanos nextEdge) override {
     if (nextEdge > now) now = nextEdge;
   }
-  void Pace(pc::Machine&) override { now += pc::VgaAdapter::kFrameNanos; }
+  void Pace(pc::Machine&) override {
+    ++paces;
+    now += pc::VgaAdapter::kFrameNanos;
+  }
   pc::Nanos Now() const override { return now; }
 
   // Queues the characters of `text` as plain keys.

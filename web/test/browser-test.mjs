@@ -148,6 +148,31 @@ const CASES = [
   ["relay_loop: overlaid runs after F6 and F2", async (page, base) =>
     replayAgainstHeadless(page, base, "relay_loop",
                           "0.1{Enter}10{Enter}1{Enter}sj{snap:run.png}{F6}{F2}{snap:f.png}{Ctrl-C}")],
+  ["vga_scroll: the drawn figure, the 42 steps and the joined figure", async (page, base) =>
+    replayAgainstHeadless(page, base, "vga_scroll", "{snap:drawn.png}a{snap:joined.png}b")],
+  ["dac_ramp: bars, red ramp, restored colours", async (page, base) =>
+    replayAgainstHeadless(page, base, "dac_ramp",
+                          "{snap:bars.png}a{snap:reds.png}b{snap:restored.png}c")],
+  ["vga_boxes: the animation changes from frame to frame and ends on a key", async (page, base) => {
+    await startProgram(page, base, "vga_boxes");
+    const hashes = new Set();
+    for (let i = 0; i < 12; ++i) {
+      hashes.add(await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        let h = 0;
+        for (let j = 0; j < d.length; j += 4) h = (h * 31 + d[j] + d[j + 1] * 7 + d[j + 2] * 13) | 0;
+        return h;
+      }));
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (hashes.size < 3) throw new Error("only " + hashes.size + " different frames seen");
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    const code = await page.evaluate(() => document.body.dataset.exitCode);
+    if (code !== "0") throw new Error("exit code " + code);
+  }],
   ["vehicles: both pages, the key between them and the end", async (page, base) =>
     replayAgainstHeadless(page, base, "vehicles", "{snap:page1.png}{F5}")],
 ];

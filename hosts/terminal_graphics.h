@@ -1,0 +1,66 @@
+// A graphics screen drawn in terminal character cells with Unicode braille patterns: each cell
+// holds 2 x 4 dots, so a terminal of C x R cells offers 2C x 4R dots. The picture is fitted into
+// them at its display aspect of 4:3 and scaled so that every lit pixel leaves a mark: a dot is
+// set when ANY source pixel of its area is lit, so a one-pixel line never vanishes, however
+// small the terminal. Each cell takes one colour, the most frequent lit colour of its area.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/frame.h"
+
+namespace hosts {
+
+// Where the picture lies in the terminal and how many dots it spans.
+struct GraphicsLayout {
+  int left = 0, top = 0;            // first cell, 0-based terminal column and row
+  int columns = 0, rows = 0;        // cells covered
+  int dotWidth = 0, dotHeight = 0;  // dots covered (dotWidth <= 2 columns, dotHeight <= 4 rows)
+  friend bool operator==(const GraphicsLayout&, const GraphicsLayout&) = default;
+};
+
+// Fits a picture of display aspect `pictureAspect` (width / height) into a terminal of
+// `terminalColumns` x `terminalRows` cells whose cells are `cellAspect` times as high as wide,
+// as large as it fits, centred.
+GraphicsLayout FitGraphics(int terminalColumns, int terminalRows, double cellAspect = 2.0,
+                           double pictureAspect = 4.0 / 3.0);
+
+// The first and one-past-last source pixel of dot `dot` of `dots` along an axis of `pixels`
+// pixels. Neighbouring dots' spans meet without gap, so together they cover every pixel; each
+// span holds at least one pixel.
+struct Span {
+  int begin = 0, end = 0;
+};
+Span DotSpan(int dot, int dots, int pixels);
+
+// A picture as terminal colours: 0 for the background, 1 + c for a lit pixel of terminal colour
+// c (0..15, the PC's colour numbers).
+struct PixelGrid {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major
+  std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The PC colour (0..15, standard EGA/VGA values) nearest to `rgb`.
+int NearestTextColour(pc::Rgb rgb);
+
+// The displayed frame as a grid: pixels of colour `background` are unlit, all others lit in the
+// nearest PC colour.
+void GridFromFrame(const pc::Frame& frame, pc::Rgb background, PixelGrid& grid);
+
+struct BrailleCell {
+  std::uint8_t dots = 0;    // braille dot bits: U+2800 + dots is the character
+  std::int8_t colour = -1;  // PC colour of the dots, -1 when no dot is set
+  friend bool operator==(const BrailleCell&, const BrailleCell&) = default;
+};
+
+// Scales `grid` onto the layout's dots; `cells` becomes layout.columns x layout.rows, row-major.
+// Ties of the most frequent colour go to the higher (brighter) colour number.
+void ScaleToBraille(const PixelGrid& grid, const GraphicsLayout& layout,
+                    std::vector<BrailleCell>& cells);
+
+// The bit of braille dot (column 0..1, row 0..3) within a cell.
+std::uint8_t BrailleBit(int column, int row);
+
+}  // namespace hosts

@@ -1,0 +1,84 @@
+// What the terminal front end shows, as a grid of terminal cells, and the painter that brings a
+// terminal from what it showed last to a new grid: it keeps a copy of what it has drawn and
+// writes only the cells that changed, with 16-colour SGR attributes, so that an unchanged screen
+// costs nothing and an update never flickers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal_graphics.h"
+#include "pc/text_screen.h"
+
+namespace hosts {
+
+// The terminal's own colour (SGR 39 / 49) in place of a PC colour.
+inline constexpr std::uint8_t kDefaultColour = 16;
+
+struct TerminalCell {
+  char32_t ch = U' ';
+  std::uint8_t fg = kDefaultColour;  // PC colour 0..15 or kDefaultColour
+  std::uint8_t bg = kDefaultColour;
+  bool blink = false;
+  friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+};
+
+struct TerminalPicture {
+  int columns = 0, rows = 0;
+  std::vector<TerminalCell> cells;  // row-major, columns x rows
+  bool cursorVisible = false;
+  int cursorColumn = 0, cursorRow = 0;  // 0-based terminal position
+  // The last terminal row that shows something; a program's final screen is kept down to it.
+  int lastRow = -1;
+
+  void Clear(int c, int r);  // blanks in the terminal's colours, no cursor
+  TerminalCell& At(int x, int y) { return cells[static_cast<std::size_t>(y) * columns + x]; }
+  const TerminalCell& At(int x, int y) const {
+    return cells[static_cast<std::size_t>(y) * columns + x];
+  }
+};
+
+// The text screen in a terminal of `columns` x `rows`: characters of code page 437 as Unicode,
+// attribute colours, the cursor. A terminal smaller than 80 x 25 shows the part that holds the
+// cursor.
+void ComposeText(const pc::TextScreen& text, int columns, int rows, TerminalPicture& picture);
+
+// A graphics screen scaled to braille cells: dots in the cell's colour on `background`
+// (a PC colour), no cursor.
+void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout& layout,
+                     int background, int columns, int rows, TerminalPicture& picture);
+
+// The SGR parameters that select PC colour `colour` as foreground or background.
+int SgrForeground(int colour);
+int SgrBackground(int colour);
+
+class TerminalPainter {
+ public:
+  // Forgets what the terminal shows (start, size change, return from a stop): the next Paint
+  // clears it and draws every cell.
+  void Invalidate() { valid_ = false; }
+
+  // Appends to `out` the bytes that make the terminal show `picture`; nothing when it already
+  // does.
+  void Paint(const TerminalPicture& picture, std::string& out);
+
+  // Appends the bytes that leave the terminal for the shell: attributes reset, cursor visible,
+  // on the line below the last row that shows something.
+  void Park(std::string& out) const;
+  // The 1-based terminal row on which Park() puts the cursor before its line feed.
+  int ParkRow() const { return shown_.lastRow < 0 ? 1 : shown_.lastRow + 1; }
+
+ private:
+  void SetAttributes(const TerminalCell& cell, std::string& out);
+
+  bool valid_ = false;
+  TerminalPicture shown_;  // what the terminal shows
+  // The attributes in effect on the terminal.
+  std::uint8_t fg_ = kDefaultColour, bg_ = kDefaultColour;
+  bool blink_ = false;
+  bool cursorShown_ = true;
+  int cursorColumn_ = -1, cursorRow_ = -1;  // where the cursor was left, -1 when unknown
+};
+
+}  // namespace hosts

@@ -1,0 +1,274 @@
+// The decoder of terminal input: characters, control keys and the escape sequences of the
+// xterm and VT220 families, as PC key strokes.
+#include "hosts/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pc::KeyStroke;
+namespace scan = pc::scan;
+
+// Feeds `bytes`; with `timeout`, the escape timeout passes afterwards.
+std::vector<KeyStroke> Decode(const std::string& bytes, bool timeout = false) {
+  hosts::TerminalKeyDecoder decoder;
+  std::vector<KeyStroke> keys;
+  for (const char c : bytes) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+  if (timeout) decoder.Timeout(keys);
+  return keys;
+}
+
+std::vector<int> Codes(const std::vector<KeyStroke>& keys) {
+  // As ReadKey delivers them: an extended key as 0 and its scan code.
+  std::vector<int> codes;
+  for (const KeyStroke& k : keys) {
+    codes.push_back(k.code);
+    if (k.IsExtended()) codes.push_back(k.scan);
+  }
+  return codes;
+}
+
+std::string Show(const std::string& bytes) {
+  std::string s;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == 0x1B) {
+      s += "ESC";
+    } else if (u < 0x20 || u >= 0x7F) {
+      s += "\\x" + std::to_string(u);
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<int> codes;
+};
+
+void ExpectCases(const std::vector<Case>& cases, bool timeout = false) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Codes(Decode(c.bytes, timeout)), c.codes) << Show(c.bytes);
+  }
+}
+
+TEST(TerminalKeys, CharactersAndControlKeysGiveTheirPcCodes) {
+  // Given the bytes of one key each, when decoded, then the key codes of the PC come out.
+  ExpectCases({
+      {"a", {'a'}},
+      {"Z", {'Z'}},
+      {" ", {' '}},
+      {"~", {'~'}},
+      {"\r", {13}},        // Enter as CR
+      {"\n", {13}},        // Enter as LF (a terminal that maps CR to LF)
+      {"\r\n", {13}},      // CR LF is one Enter
+      {"\n\n", {13, 13}},  // two LFs are two
+      {"\r\r", {13, 13}},
+      {"\x7f", {8}},  // Backspace as DEL
+      {"\x08", {8}},  // Backspace as BS
+      {"\t", {9}},
+      {"\x03", {3}},  // Ctrl-C is a key, not a signal
+      {"\x1a", {26}},
+      {std::string(1, '\0'), {0, 3}},  // Ctrl-@ is extended on the PC
+  });
+}
+
+TEST(TerminalKeys, ControlKeysCarryTheScanCodesOfTheirPcKeys) {
+  const std::vector<KeyStroke> keys = Decode("\r\x7f\t\x03");
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0], KeyStroke::Char(13, 28));
+  EXPECT_EQ(keys[1], KeyStroke::Char(8, 14));
+  EXPECT_EQ(keys[2], KeyStroke::Char(9, 15));
+  EXPECT_EQ(keys[3], KeyStroke::Char(3, 46));
+}
+
+TEST(TerminalKeys, Utf8CharactersBecomeCodePage437) {
+  ExpectCases({
+      {"\xc3\xa4", {132}},               // ä
+      {"\xc3\xbc", {129}},               // ü
+      {"\xc3\x9f", {225}},               // ß
+      {"\xc3\x84", {142}},               // Ä
+      {"\xe2\x96\x91", {176}},           // ░, three bytes
+      {"\xc3\xa4\xc3\xb6", {132, 148}},  // äö
+      {"\xe2\x82\xac", {}},              // € has no code page 437 form
+      {"\xf0\x9f\x98\x80x", {'x'}},      // nor has an emoji; the next key is kept
+      {"\xff"
+       "a",
+       {'a'}},  // an invalid byte is dropped
+      {"\x80"
+       "a",
+       {'a'}},  // as is a stray continuation byte
+      {"\xc3"
+       "a",
+       {'a'}},  // a character cut short is dropped
+      {"\xe2\x96\r", {13}},
+  });
+}
+
+TEST(TerminalKeys, CursorAndEditingKeysAreExtended) {
+  ExpectCases({
+      // CSI forms (normal cursor mode)
+      {"\x1b[A", {0, scan::kUp}},
+      {"\x1b[B", {0, scan::kDown}},
+      {"\x1b[C", {0, scan::kRight}},
+      {"\x1b[D", {0, scan::kLeft}},
+      {"\x1b[H", {0, scan::kHome}},
+      {"\x1b[F", {0, scan::kEnd}},
+      // SS3 forms (application cursor mode)
+      {"\x1bOA", {0, scan::kUp}},
+      {"\x1bOB", {0, scan::kDown}},
+      {"\x1bOC", {0, scan::kRight}},
+      {"\x1bOD", {0, scan::kLeft}},
+      {"\x1bOH", {0, scan::kHome}},
+      {"\x1bOF", {0, scan::kEnd}},
+      // VT220 CSI n ~ forms, with the rxvt and Linux console variants of Home and End
+      {"\x1b[1~", {0, scan::kHome}},
+      {"\x1b[7~", {0, scan::kHome}},
+      {"\x1b[4~", {0, scan::kEnd}},
+      {"\x1b[8~", {0, scan::kEnd}},
+      {"\x1b[2~", {0, scan::kIns}},
+      {"\x1b[3~", {0, scan::kDel}},
+      {"\x1b[5~", {0, scan::kPgUp}},
+      {"\x1b[6~", {0, scan::kPgDn}},
+      // Shift-Tab
+      {"\x1b[Z", {0, 15}},
+  });
+}
+
+TEST(TerminalKeys, FunctionKeysF1ToF12) {
+  ExpectCases({
+      {"\x1bOP", {0, 59}},
+      {"\x1bOQ", {0, 60}},
+      {"\x1bOR", {0, 61}},
+      {"\x1bOS", {0, 62}},
+      {"\x1b[11~", {0, 59}},
+      {"\x1b[12~", {0, 60}},
+      {"\x1b[13~", {0, 61}},
+      {"\x1b[14~", {0, 62}},
+      {"\x1b[15~", {0, 63}},
+      {"\x1b[17~", {0, 64}},
+      {"\x1b[18~", {0, 65}},
+      {"\x1b[19~", {0, 66}},
+      {"\x1b[20~", {0, 67}},
+      {"\x1b[21~", {0, 68}},
+      {"\x1b[23~", {0, 133}},
+      {"\x1b[24~", {0, 134}},
+      // The Linux console's F1 to F5
+      {"\x1b[[A", {0, 59}},
+      {"\x1b[[B", {0, 60}},
+      {"\x1b[[C", {0, 61}},
+      {"\x1b[[D", {0, 62}},
+      {"\x1b[[E", {0, 63}},
+  });
+}
+
+TEST(TerminalKeys, ModifiersAreToleratedAndIgnored) {
+  ExpectCases({
+      {"\x1b[1;5A", {0, scan::kUp}},     // Ctrl-Up
+      {"\x1b[1;2B", {0, scan::kDown}},   // Shift-Down
+      {"\x1b[1;3D", {0, scan::kLeft}},   // Alt-Left
+      {"\x1b[1;5H", {0, scan::kHome}},   // Ctrl-Home
+      {"\x1b[1;2P", {0, 59}},            // Shift-F1, xterm
+      {"\x1bO2Q", {0, 60}},              // Shift-F2, older xterm
+      {"\x1b[15;2~", {0, 63}},           // Shift-F5
+      {"\x1b[24;5~", {0, 134}},          // Ctrl-F12
+      {"\x1b[5;3~", {0, scan::kPgUp}},   // Alt-PgUp
+      {"\x1b[3;5:1~", {0, scan::kDel}},  // with a sub-parameter
+  });
+}
+
+TEST(TerminalKeys, ApplicationKeypadGivesItsCharacters) {
+  ExpectCases({
+      {"\x1bOM", {13}},
+      {"\x1bOp", {'0'}},
+      {"\x1bOy", {'9'}},
+      {"\x1bOk", {'+'}},
+      {"\x1bOm", {'-'}},
+      {"\x1bOj", {'*'}},
+      {"\x1bOo", {'/'}},
+      {"\x1bOn", {'.'}},
+  });
+}
+
+TEST(TerminalKeys, UnknownAndMalformedSequencesAreDroppedWithoutLosingLaterKeys) {
+  ExpectCases({
+      {"\x1b[99~a", {'a'}},                             // no such key
+      {"\x1b[?1;2cb", {'b'}},                           // a terminal's answer, not a key
+      {"\x1b[" + std::string(100, '1') + "~c", {'c'}},  // overlong parameters
+      {"\x1b[1\r", {13}},                               // cut short by a control key
+      {"\x1b[1\x1b[A", {0, scan::kUp}},                 // cut short by the next sequence
+      {"\x1b[E", {}},                                   // keypad 5 without NumLock
+      {"\x1b[[Zd", {'d'}},                              // not a Linux console key
+  });
+}
+
+TEST(TerminalKeys, SequencesAreDecodedWhateverTheirCompany) {
+  // Given several keys in one read, when decoded, then each comes out in order.
+  EXPECT_EQ(Codes(Decode("x\x1b[Ay\x1bOP\x1b[6~\r\xc3\xa4")),
+            (std::vector<int>{'x', 0, scan::kUp, 'y', 0, 59, 0, scan::kPgDn, 13, 132}));
+}
+
+TEST(TerminalKeys, LoneEscapeIsTheEscapeKeyOnlyAfterTheTimeout) {
+  // Given an Escape byte, when nothing follows, then no key is known yet:
+  hosts::TerminalKeyDecoder decoder;
+  std::vector<KeyStroke> keys;
+  decoder.Feed(0x1B, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoder.Pending());
+  // when the timeout passes, then it is the Escape key (code 27, scan code 1).
+  decoder.Timeout(keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], KeyStroke::Char(27, 1));
+  EXPECT_FALSE(decoder.Pending());
+  // A timeout with nothing pending gives nothing.
+  decoder.Timeout(keys);
+  EXPECT_EQ(keys.size(), 1u);
+}
+
+TEST(TerminalKeys, TimeoutEndsWhatIsUnfinished) {
+  ExpectCases(
+      {
+          {"\x1b", {27}},
+          {"\x1b\x1b", {27, 27}},  // Escape twice
+          {"\x1b[", {27, '['}},    // Alt-[ as Escape and "["
+          {"\x1bO", {27, 'O'}},    // Alt-O
+          {"\x1b[1", {}},          // a sequence that never finished
+          {"\x1b[1;5", {}},
+          {"\x1b[[", {}},
+          {"\xc3", {}},  // half a character
+          {"a", {'a'}},  // nothing pending
+      },
+      true);
+}
+
+TEST(TerminalKeys, EscapeFollowedByAnotherKeyIsEscapeThenThatKey) {
+  // As Alt sends a key: no timeout is needed to tell these apart.
+  ExpectCases({
+      {"\x1bx", {27, 'x'}},
+      {"\x1b\r", {27, 13}},
+      {"\x1b\xc3\xa4", {27, 132}},
+  });
+  // And no decoder state is left behind.
+  hosts::TerminalKeyDecoder decoder;
+  std::vector<KeyStroke> keys;
+  for (const char c : std::string("\x1bq")) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(TerminalKeys, PendingWhileASequenceIsUnfinished) {
+  hosts::TerminalKeyDecoder decoder;
+  std::vector<KeyStroke> keys;
+  const std::string bytes = "\x1b[15;2~";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    decoder.Feed(static_cast<std::uint8_t>(bytes[i]), keys);
+    EXPECT_EQ(decoder.Pending(), i + 1 < bytes.size()) << i;
+  }
+  EXPECT_EQ(Codes(keys), (std::vector<int>{0, 63}));
+}
+
+}  // namespace
