@@ -1,6 +1,3 @@
-#include <cmath>
-#include <cstddef>
-
 #include "workbench/workbench.h"
 
 namespace {
@@ -9,11 +6,7 @@ namespace {
 // such as 1 / -3 without decimals), padded to `width`, and cut to its first 5 characters so
 // that it always fits beside its axis.
 std::string LabelNumber(Real value, int width, int decimals) {
-  std::string text = sys::FormatFixed(std::fabs(value.Value()), 0, decimals);
-  if (value < Real(0.0)) text.insert(text.begin(), '-');
-  if (text.size() < static_cast<std::size_t>(width)) {
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-  }
+  std::string text = sys::FormatFixed(value.Value(), width, decimals);
   if (text.size() > 5) text.resize(5);
   return text;
 }
