@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "hosts/snapshot.h"
 #include "pc/cp437.h"
 
 namespace hosts {
@@ -46,14 +47,14 @@ constexpr std::array<NamedKey, 28> kNamedKeys = {{
     {"F12", pc::KeyStroke::Extended(pc::scan::kF12)},
 }};
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
+// The most frames that the holds of one script add up to (about 19 days of virtual time).
+constexpr std::int64_t kMaxFrames = 100'000'000;
 
 }  // namespace
 
 bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std::string& error) {
   items.clear();
+  std::int64_t totalFrames = 0;
   std::size_t pos = 0;
   while (pos < script.size()) {
     const std::size_t at = pos;
@@ -89,7 +90,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
     if (found) continue;
     if (name.substr(0, 5) == "snap:") {
       const std::string_view path = name.substr(5);
-      if (path.empty() || !(EndsWith(path, ".png") || EndsWith(path, ".txt"))) {
+      if (!IsSnapshotName(path)) {
         error = "key script: {snap:FILE} needs a file name ending in .png or .txt";
         return false;
       }
@@ -101,8 +102,14 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
       std::int64_t n = -1;
       const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
       if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n < 0 ||
-          n > 100'000'000) {
+          n > kMaxFrames) {
         error = "key script: {frames:N} needs a whole number from 0 to 100000000";
+        return false;
+      }
+      // Bounded in all, so that the virtual clock can never run past its range.
+      totalFrames += n;
+      if (totalFrames > kMaxFrames) {
+        error = "key script: the {frames:N} of a script hold at most 100000000 frames in all";
         return false;
       }
       items.push_back({ScriptItem::Kind::kFrames, {}, {}, n});

@@ -6,8 +6,9 @@
 //   {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
 //                         extended keys: 0, then the PC scan code
 //   {snap:FILE}           once the buffer is empty and the program asks for input again,
-//                         write a snapshot (.png or .txt)
-//   {frames:N}            hold the keys after it until N more frames have passed
+//                         write a snapshot (FILE ends in .png or .txt after a name)
+//   {frames:N}            hold the keys after it until N more frames have passed (the holds
+//                         of a script add up to at most 100000000 frames)
 #pragma once
 
 #include <cstdint>

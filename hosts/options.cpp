@@ -1,11 +1,14 @@
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hosts/front_end.h"
 #include "hosts/key_script.h"
+#include "hosts/snapshot.h"
 
 namespace hosts {
 
@@ -25,18 +28,28 @@ std::string UsageText(const std::string& program) {
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
          "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
          "taken the keys before it and asks again; {frames:N} holds the keys after it for N\n"
-         "frames.\n";
+         "frames (at most 100000000 frames in all).\n";
 }
 
 namespace {
-bool IsSnapName(std::string_view s) {
-  return s.size() > 4 && (s.substr(s.size() - 4) == ".png" || s.substr(s.size() - 4) == ".txt");
+
+// The whole content of the file at `path`; nothing when it cannot be opened or read (a folder,
+// for one).
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
+  if (std::ferror(file.get())) return std::nullopt;
+  return content;
 }
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
-  bool haveKeysFile = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -63,27 +76,32 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       std::string v;
       if (!value(v)) return false;
       if (arg == "--keys-file") {
-        std::ifstream in(v, std::ios::binary);
-        if (!in) {
+        std::optional<std::string> content = ReadWholeFile(v);
+        if (!content) {
           error = "cannot read key script file " + v;
           return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        v = text.str();
+        v = std::move(*content);
         // A trailing line end of the file is not part of the script.
         while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-        haveKeysFile = true;
       }
       options.keys = v;
       options.haveKeys = true;
     } else if (arg == "--final-snap") {
+      if (!options.finalSnap.empty()) {
+        error = "give --final-snap only once";
+        return false;
+      }
       if (!value(options.finalSnap)) return false;
-      if (!IsSnapName(options.finalSnap)) {
+      if (!IsSnapshotName(options.finalSnap)) {
         error = "--final-snap needs a file name ending in .png or .txt";
         return false;
       }
     } else if (arg == "--scale") {
+      if (options.scale != 0) {
+        error = "give --scale only once";
+        return false;
+      }
       std::string v;
       if (!value(v)) return false;
       int n = 0;
@@ -98,7 +116,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       return false;
     }
   }
-  (void)haveKeysFile;
   if (options.headless && options.terminal) {
     error = "--headless and --terminal exclude each other";
     return false;

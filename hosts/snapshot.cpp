@@ -13,6 +13,14 @@
 
 namespace hosts {
 
+bool IsSnapshotName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() <= 4) return false;
+  const std::string_view extension = name.substr(name.size() - 4);
+  return extension == ".png" || extension == ".txt";
+}
+
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error) {
 #ifndef PC_HAVE_PNG
   (void)frame;

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pc/frame.h"
 #include "pc/machine.h"
 
 namespace hosts {
+
+// Whether `path` names a snapshot file: a file name ending in ".png" or ".txt" with at least
+// one character before the extension.
+bool IsSnapshotName(std::string_view path);
 
 // Writes `frame` as an 8-bit RGB, non-interlaced PNG. False with `error` set on failure.
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error);

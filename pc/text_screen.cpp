@@ -47,8 +47,12 @@ void TextScreen::Put(std::uint8_t ch, std::uint8_t attr) {
     case 7:  // bell: no sound here
       return;
     default:
-      break;
+      PutGlyph(ch, attr);
+      return;
   }
+}
+
+void TextScreen::PutGlyph(std::uint8_t ch, std::uint8_t attr) {
   At(cursorX_, cursorY_) = TextCell{ch, attr};
   if (++cursorX_ == kColumns) {
     cursorX_ = 0;

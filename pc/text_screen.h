@@ -25,6 +25,8 @@ class TextScreen {
   // Writes one character at the cursor in `attr` and advances the cursor. CR, LF, BS and BEL
   // act as controls, like the console's teletype output.
   void Put(std::uint8_t ch, std::uint8_t attr);
+  // Writes the glyph of `ch` at the cursor, control codes included, and advances the cursor.
+  void PutGlyph(std::uint8_t ch, std::uint8_t attr);
   // Deletes row `row` (0-based); the rows below move up, the bottom row is blank in `attr`.
   void DeleteRow(int row, std::uint8_t attr);
   // Scrolls the whole screen up by one row, the new bottom row blank in `attr`.

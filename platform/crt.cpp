@@ -1,6 +1,9 @@
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,8 +20,9 @@ std::uint8_t textAttr = 0x07;
 // The scan code of an extended key whose 0 has been returned by ReadKey.
 std::optional<std::uint8_t> pendingScan;
 
-// Draws character `ch` into the graphics screen's teletype cell, as the video BIOS does.
-void PutGraphicsChar(pc::Machine& m, std::uint8_t ch) {
+// Draws character `ch` into the graphics screen's teletype cell, as the video BIOS does; with
+// `controls` CR, LF, BS and BEL act instead of showing their glyphs.
+void PutGraphicsChar(pc::Machine& m, std::uint8_t ch, bool controls) {
   const bool vga = m.Mode() == pc::VideoMode::kVga640x480;
   const int cellHeight = vga ? 16 : 8;
   const int rows = vga ? 30 : 25;
@@ -40,7 +44,7 @@ void PutGraphicsChar(pc::Machine& m, std::uint8_t ch) {
       }
     }
   };
-  switch (ch) {
+  switch (controls ? ch : 0) {
     case '\r':
       m.ttyColumn = 0;
       return;
@@ -79,8 +83,24 @@ void PutChar(std::uint8_t ch) {
   if (m.Mode() == pc::VideoMode::kText) {
     m.Text().Put(ch, textAttr);
   } else {
-    PutGraphicsChar(m, ch);
+    PutGraphicsChar(m, ch, true);
   }
+}
+
+// The echo of a character kept in an input line: always its glyph, one cell per character, so
+// that Backspace takes back exactly what it shows.
+void EchoChar(std::uint8_t ch) {
+  pc::Machine& m = platform::Pc();
+  if (m.Mode() == pc::VideoMode::kText) {
+    m.Text().PutGlyph(ch, textAttr);
+  } else {
+    PutGraphicsChar(m, ch, false);
+  }
+}
+
+// The code of a character held in a char.
+unsigned Code(char c) {
+  return static_cast<unsigned char>(c);
 }
 
 void PutCp437(std::string_view cp437) {
@@ -172,9 +192,10 @@ void ReadLine(char (&line)[kLineCapacity + 1], int& length) {
         --length;
         PutCp437("\b \b");
       }
-    } else if (c >= 32 && length < kLineCapacity) {
+    } else if (length < kLineCapacity) {
+      // Control codes stay in the line too: a number's run ends at any code up to 32.
       line[length++] = static_cast<char>(c);
-      PutChar(c);
+      EchoChar(c);
     }
   }
   line[length] = '\0';
@@ -216,10 +237,10 @@ sys::Real ReadReal() {
   do {
     ReadLine(line, length);
     pos = 0;
-    while (pos < length && static_cast<unsigned char>(line[pos]) <= 32) ++pos;
+    while (pos < length && Code(line[pos]) <= 32) ++pos;
   } while (pos == length);
   int end = pos;
-  while (end<length&& static_cast<unsigned char>(line[end])> 32) ++end;
+  while (end < length && Code(line[end]) > 32) ++end;
   constexpr int kMaxNumberLength = 64;
   const int count = std::min(end - pos, kMaxNumberLength);
   double value = 0;

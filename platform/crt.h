@@ -33,7 +33,8 @@ void WriteLn();
 void WriteLn(std::string_view text);
 
 // Reads one line of console input with echo and editing (Backspace, Enter) into `line`,
-// at most kLineCapacity characters; further characters are not taken.
+// at most kLineCapacity characters; further characters are not taken. Every other code but
+// the 0 of an extended key is kept, control codes as well, and echoed as its glyph.
 inline constexpr int kLineCapacity = 127;
 void ReadLine(char (&line)[kLineCapacity + 1], int& length);
 

@@ -1,8 +1,10 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -42,16 +44,25 @@ std::int32_t Round(double value, CodeLocation where) {
 
 std::string FormatFixed(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
+  const auto pad = [width](std::string text) {
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+  };
+  if (!std::isfinite(value)) {
+    return pad(std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF"));
+  }
   // The exact decimal expansion of a double ends within 1074 fractional digits, so printing
-  // that many and rounding the digit string by hand rounds halves away from zero exactly.
+  // that many and rounding the digit string by hand rounds halves away from zero exactly; any
+  // decimals beyond them are zeros.
   constexpr int kExactDigits = 1080;
+  const int exactDecimals = std::min(decimals, kExactDigits - 1);
   std::vector<char> buf(400 + kExactDigits);
   std::snprintf(buf.data(), buf.size(), "%.*f", kExactDigits, std::fabs(value));
-  std::string digits(buf.data());
+  const std::string digits(buf.data());
   const std::size_t point = digits.find('.');
-  std::string intPart = digits.substr(0, point);
-  std::string frac = digits.substr(point + 1, static_cast<std::size_t>(decimals));
-  const bool roundUp = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+  const std::string intPart = digits.substr(0, point);
+  const std::string frac = digits.substr(point + 1, static_cast<std::size_t>(exactDecimals));
+  const bool roundUp = digits[point + 1 + static_cast<std::size_t>(exactDecimals)] >= '5';
   std::string all = intPart + frac;
   if (roundUp) {
     int i = static_cast<int>(all.size()) - 1;
@@ -69,11 +80,12 @@ std::string FormatFixed(double value, int width, int decimals) {
   if (decimals > 0) {
     text += '.';
     text.append(all, all.size() - frac.size(), std::string::npos);
+    text.append(static_cast<std::size_t>(decimals - exactDecimals), '0');
   }
-  const bool allZero = all.find_first_not_of('0') == std::string::npos;
-  if (std::signbit(value) && !allZero) text.insert(text.begin(), '-');
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  // A negative value shows its sign even where it rounds to zero; zero itself, -0 included,
+  // has none.
+  if (value < 0) text.insert(text.begin(), '-');
+  return pad(std::move(text));
 }
 
 }  // namespace sys

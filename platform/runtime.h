@@ -12,7 +12,7 @@ namespace sys {
 // source file's name, the offset its line. The same program and input always give the same text.
 // Taking a location costs nothing; the hash is formed only when a message is written.
 struct CodeLocation {
-  std::uint16_t segment = 0;   // used when `file` is null
+  std::uint16_t segment = 0;  // used when `file` is null
   std::uint16_t offset = 0;
   const char* file = nullptr;  // the source file whose name gives the segment
   static constexpr CodeLocation Here(const char* file = __builtin_FILE(),
@@ -57,7 +57,8 @@ std::int32_t Round(double value, CodeLocation where = CodeLocation::Here());
 
 // Fixed-point text of `value` with exactly `decimals` decimals (no decimal point for 0),
 // rounded halves away from zero on the exact binary value, "-" for negatives, padded with
-// leading blanks to at least `width` characters.
+// leading blanks to at least `width` characters. A value that no Real holds (infinite or not a
+// number) gives "INF", "-INF" or "NAN".
 std::string FormatFixed(double value, int width, int decimals);
 
 }  // namespace sys

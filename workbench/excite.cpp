@@ -3,7 +3,7 @@
 RunParamsRecord RunParams;
 SignalTable Signals;
 
-Real Excite(std::int32_t k) {
+Real Excite(SampleIndex k) {
   switch (RunParams.Excitation) {
     case ExcitationKind::Impulse:
       return k == 1 ? Real(1.0) / RunParams.SampleTime : Real(0.0);

@@ -2,8 +2,9 @@
 
 namespace {
 
-// A label's number: fixed-point, padded to `width`, and cut to its first 5 characters so that
-// it always fits beside its axis.
+// A label's number: fixed-point, "-" for every negative value (also one that rounds to zero,
+// such as 1 / -3 without decimals), padded to `width`, and cut to its first 5 characters so
+// that it always fits beside its axis.
 std::string LabelNumber(Real value, int width, int decimals) {
   std::string text = sys::FormatFixed(value.Value(), width, decimals);
   if (text.size() > 5) text.resize(5);

@@ -18,14 +18,14 @@ void ModelKey(std::uint8_t key);
 void ModelReset();
 // Sample k (0, 1, 2, ... in order): sets LoopInput to Excite(k), computes the loop, stores
 // the output in LoopOutput and returns it.
-Real ModelStep(std::int32_t k);
+Real ModelStep(SampleIndex k);
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.
 int SimulatorProgram();
 
 // The excitation u(k) of RunParams.Excitation, which every ModelStep takes first.
-Real Excite(std::int32_t k);
+Real Excite(SampleIndex k);
 
 // A model's intermediate signals of the current sample, numbered 1 to 20 (index 0 unused).
 struct SignalTable {

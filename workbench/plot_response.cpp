@@ -82,10 +82,18 @@ class ColumnOf {
   double nextColumnStart_ = -std::numeric_limits<double>::infinity();
 };
 
-// The model's sample index is 32 bits wide: a run ends after 2^31 samples at the latest.
-constexpr double kMostSamples = 2147483648.0;
-
 }  // namespace
+
+SampleIndex SamplesOfRun(Real sampleCount) {
+  // k < SampleCount holds for the whole k below the count rounded up. The 64-bit index counts
+  // far beyond any run that can finish: only a count from 2^63 on, a run of centuries, is
+  // held at the largest index.
+  constexpr double kBeyondIndex = 9223372036854775808.0;  // 2^63
+  const double count = sampleCount.Value();
+  if (!(count > 0)) return 0;
+  if (count >= kBeyondIndex) return std::numeric_limits<SampleIndex>::max();
+  return static_cast<SampleIndex>(std::ceil(count));
+}
 
 void PlotResponse() {
   const Real unitHeight(RunParams.UnitHeight);
@@ -93,19 +101,14 @@ void PlotResponse() {
   const std::int32_t bottomRow = 3 * RunParams.UnitHeight;
   const Real pixelStep = RunParams.PixelStep;
   const Real ampFactor = RunParams.AmpFactor;
-  // The samples k = 0, 1, ... while k < SampleCount: for whole k the same as k < the count
-  // rounded up.
-  const double sampleCount = RunParams.SampleCount.Value();
-  const auto samples =
-      sampleCount > 0 ? static_cast<std::int64_t>(std::ceil(std::min(sampleCount, kMostSamples)))
-                      : std::int64_t{0};
+  const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
 
   PendingColumn column;
   ColumnOf columnOf;
   Real x(AxisX);
   std::int32_t previousRow = zeroRow;
-  for (std::int64_t k = 0; k < samples; ++k) {
-    const Real y = ModelStep(static_cast<std::int32_t>(k));
+  for (SampleIndex k = 0; k < samples; ++k) {
+    const Real y = ModelStep(k);
     // 64 bits: the difference of two 32-bit values cannot overflow.
     std::int64_t row =
         static_cast<std::int64_t>(zeroRow) - RoundPixel((unitHeight * y) * ampFactor);

@@ -29,5 +29,9 @@ struct RunParamsRecord {
 
 extern RunParamsRecord RunParams;
 
+// The index k of a sample within a run, counted from 0. 64 bits wide, so that a run covers
+// every sample of its time range however many there are.
+using SampleIndex = std::int64_t;
+
 // x of the amplitude axis and of time 0 on the time axis.
 inline constexpr std::int16_t AxisX = 39;

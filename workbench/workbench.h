@@ -19,6 +19,9 @@ void EnterGraphics();
 void DrawFrame(bool clear);
 // One run: steps the model over every sample of the time range and draws the staircase curve.
 void PlotResponse();
+// The number of samples of a run: the k = 0, 1, 2, ... with k < `sampleCount`; none when
+// `sampleCount` is 0 or less.
+SampleIndex SamplesOfRun(Real sampleCount);
 // Shows the status line, waits for one accepted key and applies it; `quit` becomes true for
 // the end keys e, E and Ctrl-C.
 void CommandLoop(bool& quit);

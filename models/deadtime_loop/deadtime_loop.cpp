@@ -52,7 +52,7 @@ void ModelReset() {
   DeadTimeLine.Buf.Clear();
 }
 
-Real ModelStep(std::int32_t k) {
+Real ModelStep(SampleIndex k) {
   RunParams.LoopInput = Excite(k);
   // Signals[3] still holds the fed-back signal of the previous sample.
   Signals[1] = RunParams.LoopInput - Signals[3];

@@ -33,7 +33,7 @@ void ModelReset() {
   Signals.Clear();
 }
 
-Real ModelStep(std::int32_t k) {
+Real ModelStep(SampleIndex k) {
   RunParams.LoopInput = Excite(k);
   // Signals[2] still holds the fed-back signal of the previous sample.
   Signals[1] = RunParams.LoopInput - Signals[2];

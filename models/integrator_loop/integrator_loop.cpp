@@ -61,7 +61,7 @@ void ModelReset() {
   Integrators[2].Y = 0.0;
 }
 
-Real ModelStep(std::int32_t k) {
+Real ModelStep(SampleIndex k) {
   RunParams.LoopInput = Excite(k);
   Signals[1] = InputGain * RunParams.LoopInput;
   // Signals[5] still holds the feedback sum of the previous sample: the loop closes one

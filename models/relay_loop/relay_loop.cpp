@@ -85,7 +85,7 @@ void ModelReset() {
   Lags[1].Y = 0.0;
 }
 
-Real ModelStep(std::int32_t k) {
+Real ModelStep(SampleIndex k) {
   RunParams.LoopInput = Excite(k);
   // LoopOutput still holds the plant output of the previous sample.
   Signals[1] = RunParams.LoopInput - RunParams.LoopOutput;

@@ -71,6 +71,7 @@ TEST_F(HeadlessProbe, ExitCodesOfTheWaysASessionEnds) {
     int exitCode;
     std::string stderrPattern;
   };
+  const std::string hiddenPng = "{snap:" + File(".png") + "}";
   const Case cases[] = {
       {"n1,5{Enter}", 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
       {"n.5{Enter}", 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
@@ -82,6 +83,14 @@ TEST_F(HeadlessProbe, ExitCodesOfTheWaysASessionEnds) {
       {"{frames:x}", 2, ".*frames.*\n"},
       {"{snap:a.gif}", 2, ".*snap.*\n"},
       {"ab{", 2, ".*never closed.*\n"},
+      {"{snap:}", 2, ".*snap.*\n"},
+      {hiddenPng, 2, ".*snap.*\n"},  // a name needs more than its extension
+      {"{frames:}", 2, ".*frames.*\n"},
+      {"{frames:-1}", 2, ".*frames.*\n"},
+      {"{frames:99999999999999999999999}", 2, ".*frames.*\n"},
+      {"{frames:100000000}{frames:100000000}", 2, ".*frames.*\n"},
+      {"\xC3(", 2, ".*byte 0.*\n"},
+      {"}", 3, ""},  // a lone closing brace is a plain key
   };
   for (const Case& c : cases) {
     const ProcessResult r =
@@ -149,13 +158,21 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
   EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--headless", "--keys"},
-                                              {"--bogus"},
-                                              {"--headless", "--keys-file", File("missing.txt")},
-                                              {"--headless", "--final-snap", File("x.bmp")}}) {
+  { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--headless", "--keys"},
+        {"--bogus"},
+        {"--headless", "--keys-file", File("missing.txt")},
+        {"--headless", "--keys-file", dir},
+        {"--headless", "--keys-file", File("zero.txt")},
+        {"--headless", "--final-snap", File("x.bmp")},
+        {"--headless", "--final-snap", File("a.txt"), "--final-snap", File("b.txt")},
+        {"--headless", "--scale", "2", "--scale", "3"},
+        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")}}) {
     r = Probe(bad);
     EXPECT_EQ(r.exitCode, 2) << bad.back();
-    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(r.err.empty()) << bad.back();
+    EXPECT_FALSE(std::filesystem::exists(File("a.txt")) || std::filesystem::exists(File("b.txt")));
   }
 }
 

@@ -192,3 +192,24 @@ TEST_F(DeadTimeLoopTest, ResetClearsTheWholeLineAndTheSignalsButKeepsTt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeadTimeLoopInit, SetsTheParametersAndLeavesTheLineAlone) {
+  // Given changed parameters and a line whose entries all hold values
+  RunParams.SampleTime = 0.1;
+  ModelInit();
+  ModelKey(59);  // F1
+  ModelKey(61);  // F3
+  ModelKey(64);  // F6
+  for (int i = 1; i <= 100; ++i) DeadTimeLine.Buf[i] = static_cast<double>(i);
+  // When the model is initialised
+  ModelInit();
+  // Then the parameters have their defaults and the line keeps its entries
+  EXPECT_EQ(ForwardGain.Value(), 1.0);
+  EXPECT_EQ(DeadTimeLine.Tt.Value(), 1.0);
+  EXPECT_EQ(FeedbackGain.Value(), 0.8);
+  for (int i = 1; i <= 100; ++i) EXPECT_EQ(DeadTimeLine.Buf[i].Value(), i) << i;
+}
+
+}  // namespace

@@ -161,3 +161,30 @@ TEST_F(IntegratorLoopTest, DoublingWithoutEndOverflows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntegratorLoopInit, SetsTheFirstIntegratorAndCopiesAllOfItIntoTheSecond) {
+  // Given changed parameters and integrator states that hold values
+  RunParams.SampleTime = 0.1;
+  ModelInit();
+  for (std::uint8_t key = 59; key <= 64; key = static_cast<std::uint8_t>(key + 2)) ModelKey(key);
+  Integrators[1].Y = 3.0;
+  Integrators[2].Y = 4.0;
+  // When the model is initialised
+  ModelInit();
+  // Then the gains and the first integrator's parameters have their defaults, its state stays
+  EXPECT_EQ(InputGain.Value(), 1.0);
+  EXPECT_EQ(InnerGain.Value(), std::sqrt(2.0));
+  EXPECT_EQ(Integrators[1].Ti.Value(), 1.0);
+  EXPECT_EQ(Integrators[1].YMax.Value(), 10.0);
+  EXPECT_EQ(Integrators[1].YMin.Value(), -10.0);
+  EXPECT_EQ(Integrators[1].Y.Value(), 3.0);
+  // And the second integrator is a copy of the first, its state included
+  EXPECT_EQ(Integrators[2].Ti.Value(), 1.0);
+  EXPECT_EQ(Integrators[2].YMax.Value(), 10.0);
+  EXPECT_EQ(Integrators[2].YMin.Value(), -10.0);
+  EXPECT_EQ(Integrators[2].Y.Value(), 3.0);
+}
+
+}  // namespace

@@ -240,3 +240,31 @@ TEST_F(RelayLoopTest, ResetSwitchesOffAndClearsEveryState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RelayLoopInit, SetsTheParametersAndLeavesTheBlockStatesAlone) {
+  // Given changed parameters and block states that hold values
+  RunParams.SampleTime = 0.1;
+  ModelInit();
+  for (std::uint8_t key = 59; key <= 68; ++key) ModelKey(key);
+  TwoPointBlock.Y = 3.0;
+  Lags[1].Y = 4.0;
+  for (int i = 1; i <= 100; ++i) DeadTimeLine.Buf[i] = static_cast<double>(i);
+  // When the model is initialised
+  ModelInit();
+  // Then the parameters have their defaults
+  EXPECT_EQ(TwoPointBlock.XOn.Value(), 0.2);
+  EXPECT_EQ(TwoPointBlock.XOff.Value(), -0.2);
+  EXPECT_EQ(TwoPointBlock.YHigh.Value(), 1.0);
+  EXPECT_EQ(TwoPointBlock.YLow.Value(), -1.0);
+  EXPECT_EQ(DeadTimeLine.Tt.Value(), 0.1);
+  EXPECT_EQ(Lags[1].T1.Value(), 1.0);
+  EXPECT_EQ(Lags[1].K.Value(), 2.0);
+  // And the states are as they were
+  EXPECT_EQ(TwoPointBlock.Y.Value(), 3.0);
+  EXPECT_EQ(Lags[1].Y.Value(), 4.0);
+  for (int i = 1; i <= 100; ++i) EXPECT_EQ(DeadTimeLine.Buf[i].Value(), i) << i;
+}
+
+}  // namespace

@@ -68,6 +68,46 @@ TEST_F(CrtTest, ClrScrAndDelLine) {
   EXPECT_EQ(crt::WhereY(), 1);
 }
 
+TEST_F(CrtTest, WritingAtTheBottomRightCornerScrollsAndDelLineWorksOnTheBottomRow) {
+  // Given "top" on row 1, then the bottom right corner
+  crt::Write("top");
+  crt::GotoXY(80, 25);
+  // When two characters are written there
+  crt::Write("ab");
+  // Then the first fills column 80, the screen scrolls up and the second starts the new row
+  EXPECT_EQ(Row(m(), 0), "");
+  EXPECT_EQ(Row(m(), 23), std::string(79, ' ') + "a");
+  EXPECT_EQ(Row(m(), 24), "b");
+  EXPECT_EQ(crt::WhereX(), 2);
+  EXPECT_EQ(crt::WhereY(), 25);
+  // And DelLine on row 25 leaves a blank row in TextAttr, the rows above and the cursor as they
+  // were
+  crt::TextAttr() = 0x1E;
+  crt::DelLine();
+  EXPECT_EQ(Row(m(), 23), std::string(79, ' ') + "a");
+  EXPECT_EQ(Row(m(), 24), "");
+  EXPECT_EQ(m().Text().At(0, 24).attr, 0x1E);
+  EXPECT_EQ(crt::WhereX(), 2);
+  EXPECT_EQ(crt::WhereY(), 25);
+}
+
+TEST_F(CrtTest, TextLongerThanTheScreenWrapsAndScrolls) {
+  // Given a text of 2100 characters, more than the 2000 cells of the screen
+  std::string text;
+  for (int i = 0; i < 2100; ++i) text += static_cast<char>('0' + i % 10 + (i / 80) % 3);
+  // When it is written from the top left
+  crt::Write(text);
+  // Then the text runs on row by row and the screen has scrolled up by two rows: the cursor's
+  // row would be the 27th
+  constexpr int kScrolled = 2;
+  for (int row = 0; row < pc::TextScreen::kRows; ++row) {
+    const std::size_t first = static_cast<std::size_t>((row + kScrolled) * 80);
+    EXPECT_EQ(Row(m(), row), text.substr(first, 80)) << row;
+  }
+  EXPECT_EQ(crt::WhereX(), 2100 % 80 + 1);
+  EXPECT_EQ(crt::WhereY(), 25);
+}
+
 TEST_F(CrtTest, ExtendedKeyYieldsZeroThenScanAndKeyPressedSeesTheSecondCode) {
   pc.host.keys = {pc::KeyStroke::Extended(59), pc::KeyStroke::Char('e')};
   EXPECT_EQ(crt::ReadKey(), 0);
@@ -131,6 +171,36 @@ TEST_F(CrtTest, OnlyTheFirst64CharactersOfANumberCountAndLongLinesAreCut) {
   // A line far longer than the input buffer is cut; nothing overflows.
   pc.host.Type(std::string(1000, '7') + "\r");
   EXPECT_DOUBLE_EQ(crt::ReadReal().Value(), std::stod(std::string(64, '7')));
+}
+
+TEST_F(CrtTest, ControlCodesTypedIntoALineSeparateLikeBlanks) {
+  // Given lines holding control codes (Tab, Esc, Ctrl-C, line feed) around the number
+  struct Case {
+    const char* line;
+    double value;
+  };
+  const Case cases[] = {{"7\tx", 7},
+                        {"1\x1b"
+                         "5",
+                         1},
+                        {"\x03\t 6", 6},
+                        {"4\n1", 4},
+                        {"\t\r\t2.5", 2.5}};
+  for (const Case& c : cases) {
+    pc.host.Type(std::string(c.line) + "\r");
+    // When a number is read, then the codes up to 32 end the number's run or are skipped
+    EXPECT_EQ(crt::ReadReal().Value(), c.value) << c.line;
+  }
+}
+
+TEST_F(CrtTest, ATypedControlCodeTakesOneCellAndBackspaceRemovesIt) {
+  // Given a Tab typed and taken back, and one typed between two digits
+  pc.host.Type("1\t\b2\t3\r");
+  // When the number is read, then the line held "12", Tab, "3"
+  EXPECT_EQ(crt::ReadReal().Value(), 12.0);
+  // and the echo shows every kept code as one character cell
+  EXPECT_EQ(Row(m(), 0), "12\t3");
+  EXPECT_EQ(crt::WhereY(), 2);
 }
 
 TEST_F(CrtTest, ExtendedKeysAreIgnoredInLineInput) {

@@ -59,7 +59,8 @@ TEST(Round, HalvesAwayFromZeroWithin32Bits) {
 }
 
 TEST(Round, MagnitudeRoundingTo2Pow31IsError207) {
-  for (double v : {2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300, -1e300}) {
+  for (double v : {2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300, -1e300,
+                   HUGE_VAL, -HUGE_VAL, std::nan("")}) {
     const sys::Termination t = ExpectTermination([v] { (void)sys::Round(v); });
     EXPECT_EQ(t.exitCode, 207) << v;
   }
@@ -87,10 +88,36 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheExactValue) {
                         {0.015, 4, 2, "0.01"},  // 0.015 lies just below the half
                         {1e20, 0, 0, "100000000000000000000"},
                         {0.0, 4, 2, "0.00"},
-                        {99.95, 0, 1, "100.0"}};
+                        {99.95, 0, 1, "100.0"},
+                        // a negative value keeps its sign when it rounds to zero; zero has none
+                        {-0.04, 4, 1, "-0.0"},
+                        {-0.4, 0, 0, "-0"},
+                        {-0.0, 4, 1, " 0.0"},
+                        {-1e-300, 0, 2, "-0.00"}};
   for (const Case& c : cases) {
     EXPECT_EQ(sys::FormatFixed(c.value, c.width, c.decimals), c.text) << c.value;
   }
+}
+
+TEST(FormatFixed, DecimalsBeyondTheExactExpansionAreZeros) {
+  // Given 1.5, whose exact expansion ends at its first decimal, with 2000 decimals asked for
+  const std::string text = sys::FormatFixed(1.5, 0, 2000);
+  // Then the text is "1.5" and zeros up to the 2000th decimal
+  EXPECT_EQ(text, "1.5" + std::string(1999, '0'));
+  // And the smallest positive double still rounds exactly at its last digit
+  const std::string tiny = sys::FormatFixed(4.9406564584124654e-324, 0, 1100);
+  EXPECT_EQ(tiny.substr(0, 2 + 323), "0." + std::string(323, '0'));
+  EXPECT_EQ(tiny.substr(2 + 323, 4), "4940");
+  EXPECT_EQ(tiny.size(), 2u + 1100u);
+}
+
+TEST(FormatFixed, ValuesThatNoRealHoldsGiveAPlainWord) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {{HUGE_VAL, "  INF"}, {-HUGE_VAL, " -INF"}, {std::nan(""), "  NAN"}};
+  for (const Case& c : cases) EXPECT_EQ(sys::FormatFixed(c.value, 5, 2), c.text) << c.value;
 }
 
 TEST(RunError, MessageNamesNumberAndFourHexDigitGroups) {

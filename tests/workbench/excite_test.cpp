@@ -9,7 +9,7 @@ namespace {
 struct ExciteCase {
   ExcitationKind kind;
   double sampleTime;
-  std::int32_t k;
+  SampleIndex k;
   double expected;
 };
 
@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExciteCase{ExcitationKind::Ramp, 0.1, 1, 0.1},
         ExciteCase{ExcitationKind::Ramp, 0.1, 7, 7 * 0.1},
         ExciteCase{ExcitationKind::Ramp, 0.5, 40000, 20000.0},
+        // Runs count past the 16- and 32-bit ranges; the ramp still is the sample's time.
+        ExciteCase{ExcitationKind::Ramp, 0.25, 3000000000, 750000000.0},
         // The step is 1 from sample 0 on.
         ExciteCase{ExcitationKind::Step, 0.1, 0, 1.0},
         ExciteCase{ExcitationKind::Step, 0.1, 1, 1.0},

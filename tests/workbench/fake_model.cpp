@@ -2,7 +2,7 @@
 
 namespace fake_model {
 
-std::function<Real(std::int32_t, Real)> output;
+std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
 
@@ -34,7 +34,7 @@ void ModelReset() {
   Signals.Clear();
 }
 
-Real ModelStep(std::int32_t k) {
+Real ModelStep(SampleIndex k) {
   if (k == 0) record.calls.push_back('S');
   if (fake_model::recordSamples) record.samples.push_back(k);
   RunParams.LoopInput = Excite(k);

@@ -13,14 +13,14 @@ namespace fake_model {
 struct Record {
   int inits = 0;
   int resets = 0;
-  std::vector<std::uint8_t> keys;     // every ModelKey code, in order
-  std::vector<std::int32_t> samples;  // every ModelStep index, in order (when recording)
+  std::vector<std::uint8_t> keys;    // every ModelKey code, in order
+  std::vector<SampleIndex> samples;  // every ModelStep index, in order (when recording)
   // The calls in order: 'I' init, 'R' reset, 'S' a run's first step, 'K' key.
   std::vector<char> calls;
 };
 
 // y(k) of the model; by default y(k) = u(k).
-extern std::function<Real(std::int32_t k, Real u)> output;
+extern std::function<Real(SampleIndex k, Real u)> output;
 extern Record record;
 extern bool recordSamples;
 

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{9.999, "t=10.00s"}, LabelCase{10.0, "t=10.0s"}, LabelCase{100.0, "t=100.0s"},
         // The number is cut to its first five characters.
         LabelCase{1000.0, "t=1000.s"}, LabelCase{123456.0, "t=12345s"}, LabelCase{-2.0, "t=-2.00s"},
-        LabelCase{-0.5, "t=-0.50s"}));
+        LabelCase{-0.5, "t=-0.50s"},
+        // A negative range keeps its sign even where it rounds to zero: "-0.000", cut.
+        LabelCase{-0.0004, "t=-0.00s"}));
 
 class AmpLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
@@ -52,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Factors, AmpLabelTest,
                              LabelCase{0.01, "100"}, LabelCase{0.0078125, "128"},
                              LabelCase{0.001, "1000"}, LabelCase{0.000001, "10000"},
                              LabelCase{-1.0, "-1"}, LabelCase{-0.5, "-2"},
+                             // 1 / -3 and 1 / -1000 round to zero and stay negative.
+                             LabelCase{-3.0, "-0"}, LabelCase{-1000.0, "-0"}, LabelCase{-2.0, "-1"},
                              // Otherwise one decimal.
                              LabelCase{0.5, "2.0"}, LabelCase{0.25, "4.0"}, LabelCase{0.1, "10.0"},
                              LabelCase{0.015625, "64.0"}, LabelCase{0.0100001, "100.0"},

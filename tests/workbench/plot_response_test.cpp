@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ class PlotResponseTest : public ::testing::Test {
   }
   // The model answers with `outputs`, one per sample, and holds the last one after them.
   void Outputs(std::vector<double> outputs) {
-    fake_model::output = [values = std::move(outputs)](std::int32_t k, Real) {
+    fake_model::output = [values = std::move(outputs)](SampleIndex k, Real) {
       return Real(values[std::min<std::size_t>(static_cast<std::size_t>(k), values.size() - 1)]);
     };
   }
@@ -129,7 +130,7 @@ TEST_F(PlotResponseTest, AStepThroughTheLoopRisesAtTheAxisAndRunsFlatAtRowSixty)
 TEST_F(PlotResponseTest, AlternatingOutputsGiveTreadsAndRisersAtEverySample) {
   // Given outputs 1, 0, 1, 0, ... and 30 pixels per sample
   SetSampling(0.5, 10);
-  fake_model::output = [](std::int32_t k, Real) { return Real(k % 2 == 0 ? 1.0 : 0.0); };
+  fake_model::output = [](SampleIndex k, Real) { return Real(k % 2 == 0 ? 1.0 : 0.0); };
   PlotResponse();
   // Then sample k has its tread from 39 + 30k to 39 + 30(k + 1) on row 60 or 120, and its
   // riser at 39 + 30k between the two rows
@@ -162,7 +163,7 @@ TEST_F(PlotResponseTest, APartialLastSampleIsDrawnAndClippedAtTheRightEnd) {
   Outputs({1, 0.5, 1.5});
   PlotResponse();
   // Then three samples are computed and the third tread runs from 519 to the right end
-  EXPECT_EQ(fake_model::record.samples, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(fake_model::record.samples, (std::vector<SampleIndex>{0, 1, 2}));
   ExpectRow(60, 39, 279, true);
   ExpectRow(90, 279, 519, true);
   ExpectRow(30, 519, 639, true);
@@ -174,7 +175,7 @@ TEST_F(PlotResponseTest, LessThanOneSampleDrawsOneTreadAcrossTheWholeAxis) {
   SetSampling(1, 0.3);
   PlotResponse();
   // Then exactly one sample is drawn, its tread across the whole time axis
-  EXPECT_EQ(fake_model::record.samples, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(fake_model::record.samples, (std::vector<SampleIndex>{0}));
   ExpectRow(60, 39, 639, true);
   ExpectColumn(39, 60, 120, true);
 }
@@ -242,7 +243,7 @@ struct CurveCase {
   double ampFactor;
   int samples;
   // y(k) of the model
-  double (*output)(std::int32_t k);
+  double (*output)(SampleIndex k);
 };
 
 class PlotResponseCurveTest : public PlotResponseTest,
@@ -253,7 +254,7 @@ TEST_P(PlotResponseCurveTest, DrawsEverySampleAsItsTreadAndRiser) {
   const CurveCase& c = GetParam();
   RunParams.AmpFactor = c.ampFactor;
   SetSampling(c.sampleTime, c.timeRange);
-  fake_model::output = [f = c.output](std::int32_t k, Real) { return Real(f(k)); };
+  fake_model::output = [f = c.output](SampleIndex k, Real) { return Real(f(k)); };
   // When the response is drawn
   PlotResponse();
   // Then every sample was computed, in order
@@ -266,7 +267,7 @@ TEST_P(PlotResponseCurveTest, DrawsEverySampleAsItsTreadAndRiser) {
 }
 
 // A deterministic, irregular sequence in about -1.5 .. 2.5.
-double Irregular(std::int32_t k) {
+double Irregular(SampleIndex k) {
   std::uint32_t h = static_cast<std::uint32_t>(k) * 2654435761u;
   h ^= h >> 15;
   return static_cast<double>(h % 4001) / 1000.0 - 1.5;
@@ -275,28 +276,37 @@ double Irregular(std::int32_t k) {
 INSTANTIATE_TEST_SUITE_P(
     Views, PlotResponseCurveTest,
     ::testing::Values(
-        CurveCase{"Alternating", 0.5, 10, 1, 20, [](std::int32_t k) { return k % 2 ? 0.0 : 1.0; }},
+        CurveCase{"Alternating", 0.5, 10, 1, 20, [](SampleIndex k) { return k % 2 ? 0.0 : 1.0; }},
         CurveCase{"IrregularWide", 1, 37, 1, 37, Irregular},
         CurveCase{"IrregularOnePixel", 1, 600, 1, 600, Irregular},
         CurveCase{"IrregularSharedColumns", 1, 10000, 1, 10000, Irregular},
         CurveCase{"IrregularPastTheSixteenBitIndex", 1, 70000, 1, 70000, Irregular},
         CurveCase{"PartialLastSample", 1, 1000.5, 1, 1001, Irregular},
         CurveCase{"AlternatingSharedColumns", 0.5, 1000, 1, 2000,
-                  [](std::int32_t k) { return k % 2 ? 0.0 : 1.0; }},
-        CurveCase{"AlwaysAbove", 1, 5000, 1, 5000, [](std::int32_t) { return 3.0; }},
+                  [](SampleIndex k) { return k % 2 ? 0.0 : 1.0; }},
+        CurveCase{"AlwaysAbove", 1, 5000, 1, 5000, [](SampleIndex) { return 3.0; }},
         CurveCase{"ExactlyTopAndAbove", 1, 5000, 1, 5000,
-                  [](std::int32_t k) { return k % 3 ? 2.0 : 2.5; }},
-        CurveCase{"AlwaysBelow", 1, 5000, 1, 5000, [](std::int32_t) { return -3.0; }},
+                  [](SampleIndex k) { return k % 3 ? 2.0 : 2.5; }},
+        CurveCase{"AlwaysBelow", 1, 5000, 1, 5000, [](SampleIndex) { return -3.0; }},
+        // Half a pixel per sample: every other column is shared, and the curve jumps between
+        // pinned rows at both edges and the exact edge rows.
+        CurveCase{"PinnedAtBothEdgesHalfPixel", 1, 1200, 1, 1200,
+                  [](SampleIndex k) {
+                    constexpr double kEdges[] = {3.0, -3.0, 2.0, 2.5, 2.5, -1.0, -1e6, 1e6, 0.0};
+                    return kEdges[(k * 7 + k / 9) % 9];
+                  }},
+        CurveCase{"PinnedAtBothEdgesTenthPixel", 1, 6000, 1, 6000,
+                  [](SampleIndex k) { return (k / 3) % 2 ? -2.0 : (k % 4 ? 3.0 : 2.0); }},
         CurveCase{"SmallFactor", 1, 300, 0.001, 300,
-                  [](std::int32_t k) { return 1000.0 * Irregular(k); }},
+                  [](SampleIndex k) { return 1000.0 * Irregular(k); }},
         CurveCase{"ThreeQuarterPixel", 1, 800, 1, 800, Irregular},
         // Rows and columns exactly halfway between two pixels round away from zero.
         CurveCase{"HalfPixelTies", 1, 240, 1, 240,
-                  [](std::int32_t k) {
+                  [](SampleIndex k) {
                     constexpr double kTies[] = {0.375, -0.375, 0.125, -0.125, 2.0 + 1.0 / 120};
                     return kTies[k % 5];
                   }},
-        CurveCase{"Growing", 1, 30, 1, 30, [](std::int32_t k) { return std::pow(-1.7, k); }}),
+        CurveCase{"Growing", 1, 30, 1, 30, [](SampleIndex k) { return std::pow(-1.7, k); }}),
     [](const ::testing::TestParamInfo<CurveCase>& p) { return p.param.name; });
 
 TEST_F(PlotResponseTest, HalfwayRowsAndColumnsRoundAwayFromZero) {
@@ -317,7 +327,7 @@ TEST_F(PlotResponseTest, HalfwayRowsAndColumnsRoundAwayFromZero) {
 TEST_F(PlotResponseTest, AValueTooLargeToRoundIsRuntimeError207AndTheCurveBeforeStays) {
   // Given outputs that grow tenfold per sample, many samples to a pixel column
   SetSampling(1, 10000);
-  fake_model::output = [](std::int32_t k, Real) {
+  fake_model::output = [](SampleIndex k, Real) {
     return Real(k < 4 ? 0.5 : std::pow(10.0, k - 4));
   };
   // When the response is drawn, then 60 * 10^8 cannot be rounded: runtime error 207
@@ -335,7 +345,7 @@ TEST_F(PlotResponseTest, AValueTooLargeToRoundIsRuntimeError207AndTheCurveBefore
 TEST_F(PlotResponseTest, AModelErrorInTheMiddleOfARunLeavesTheCurveBeforeIt) {
   // Given a model that overflows at sample 50, many samples to a pixel column
   SetSampling(1, 10000);
-  fake_model::output = [](std::int32_t k, Real) {
+  fake_model::output = [](SampleIndex k, Real) {
     if (k == 50) sys::RunError(sys::kFloatingPointOverflow);
     return Real(k % 2 ? -0.5 : 1.5);
   };
@@ -362,12 +372,37 @@ TEST_F(PlotResponseTest, AColumnTooLargeToRoundIsRuntimeError207OnlyWhenDrawn) {
   EXPECT_EQ(end.exitCode, 207);
 }
 
+struct SampleCountCase {
+  double sampleCount;
+  SampleIndex samples;
+};
+
+class SamplesOfRunTest : public ::testing::TestWithParam<SampleCountCase> {};
+
+TEST_P(SamplesOfRunTest, CountsTheSamplesBelowTheSampleCount) {
+  // Given a sample count, when the run's samples are counted, then they are the k = 0, 1, ...
+  // with k < SampleCount
+  EXPECT_EQ(SamplesOfRun(Real(GetParam().sampleCount)), GetParam().samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SamplesOfRunTest,
+    ::testing::Values(SampleCountCase{20, 20}, SampleCountCase{2.5, 3}, SampleCountCase{0.3, 1},
+                      SampleCountCase{1e-300, 1}, SampleCountCase{0, 0}, SampleCountCase{-20, 0},
+                      SampleCountCase{32768.5, 32769},
+                      // Past the 32-bit range: a run still covers its whole time range.
+                      SampleCountCase{2147483648.0, 2147483648},
+                      SampleCountCase{2147483648.5, 2147483649}, SampleCountCase{3e9, 3000000000},
+                      SampleCountCase{1e15 + 0.5, 1000000000000001},
+                      // Beyond the 64-bit index, a run that could never finish anyway.
+                      SampleCountCase{1e300, std::numeric_limits<SampleIndex>::max()}));
+
 TEST_F(PlotResponseTest, ALongRunDrawsAMillionSamples) {
   // Given a million samples of an alternating output
   fake_model::recordSamples = false;
   SetSampling(1, 1e6);
-  std::int32_t last = -1;
-  fake_model::output = [&last](std::int32_t k, Real) {
+  SampleIndex last = -1;
+  fake_model::output = [&last](SampleIndex k, Real) {
     EXPECT_EQ(k, last + 1);
     last = k;
     return Real(k % 2 ? 0.0 : 1.0);
