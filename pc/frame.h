@@ -20,7 +20,10 @@ struct Frame {
   Rgb border = 0;           // colour around the picture (the VGA overscan colour)
 
   Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // Sets the size; the pixels are undefined until drawn, except that a new size starts black.
+  // Every scan-out writes all pixels, so a frame of the same size is reused as it is.
   void Resize(int w, int h) {
+    if (w == width && h == height && pixels.size() == static_cast<std::size_t>(w) * h) return;
     width = w;
     height = h;
     pixels.assign(static_cast<std::size_t>(w) * h, 0);
