@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bench/model_bench.h"
+#include "bench/support/simulator_screen.h"
 #include "blocks/dead_time.h"
 #include "pc/machine.h"
 #include "platform/graph.h"
@@ -34,41 +35,37 @@ void BM_RelayLoopStepDeadTime100(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayLoopStepDeadTime100);
 
-// The emulated PC in graphics mode with the simulators' geometry, as the dialog leaves it for
-// a step with clearing.
-class GraphicsScreen {
- public:
-  GraphicsScreen(double sampleTime, double timeRange) {
-    platform::Attach(machine_.get());
-    RunParams = RunParamsRecord{};
-    RunParams.GraphMode = graph::CGAHi;
-    RunParams.PlotWidth = 600;
-    RunParams.UnitHeight = 60;
-    std::int16_t driver = graph::CGA;
-    graph::InitGraph(driver, RunParams.GraphMode, "a:\\");
-    RunParams.MaxX = static_cast<std::int16_t>(graph::GetMaxX());
-    RunParams.MaxY = static_cast<std::int16_t>(graph::GetMaxY());
-    EnterGraphics();
-    RunParams.SampleTime = sampleTime;
-    RunParams.TimeRange = timeRange;
-    RunParams.AmpFactor = 1;
-    RunParams.Excitation = ExcitationKind::Step;
-    RunParams.ClearBeforeRun = true;
-    UpdateSampling();
-  }
-  ~GraphicsScreen() { platform::Attach(nullptr); }
-  GraphicsScreen(const GraphicsScreen&) = delete;
-  GraphicsScreen& operator=(const GraphicsScreen&) = delete;
+RunParams.GraphMode = graph::CGAHi;
+RunParams.PlotWidth = 600;
+RunParams.UnitHeight = 60;
+std::int16_t driver = graph::CGA;
+graph::InitGraph(driver, RunParams.GraphMode, "a:\\");
+RunParams.MaxX = static_cast<std::int16_t>(graph::GetMaxX());
+RunParams.MaxY = static_cast<std::int16_t>(graph::GetMaxY());
+EnterGraphics();
+RunParams.SampleTime = sampleTime;
+RunParams.TimeRange = timeRange;
+RunParams.AmpFactor = 1;
+RunParams.Excitation = ExcitationKind::Step;
+RunParams.ClearBeforeRun = true;
+UpdateSampling();
+}
+~GraphicsScreen() {
+  platform::Attach(nullptr);
+}
+GraphicsScreen(const GraphicsScreen&) = delete;
+GraphicsScreen& operator=(const GraphicsScreen&) = delete;
 
- private:
-  testing_support::TestHost host_;
-  std::unique_ptr<pc::Machine> machine_ = std::make_unique<pc::Machine>(host_);
-};
+private:
+testing_support::TestHost host_;
+std::unique_ptr<pc::Machine> machine_ = std::make_unique<pc::Machine>(host_);
+}
+;
 
 // One whole run as the main program makes it: frame, reset, every sample computed and drawn,
 // over the 32,768 samples a run can have; the limit cycle gives a riser at most samples.
 void BM_RelayLoopRun(benchmark::State& state) {
-  GraphicsScreen screen(0.1, 0.1 * 32768);
+  bench_support::SimulatorScreen screen(0.1, 0.1 * 32768);
   ModelInit();
   for (auto _ : state) {
     DrawFrame(RunParams.ClearBeforeRun);
