@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "blocks/dead_time.h"
 #include "workbench/model.h"
 
 inline void StepModel(benchmark::State& state) {
@@ -19,4 +20,18 @@ inline void StepModel(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+// The model of a loop with a dead-time line at sampling time `sampleTime`, its defaults set,
+// stepped as above; refused unless the line then delays by `expectedDelay` samples.
+// Only benchmarks that link the dead-time line call it.
+inline void StepWithDeadTime(benchmark::State& state, double sampleTime, int expectedDelay) {
+  RunParams.SampleTime = sampleTime;
+  RunParams.Excitation = ExcitationKind::Step;
+  ModelInit();
+  if (DeadTimeSamples() != expectedDelay) {
+    state.SkipWithError("unexpected dead time");
+    return;
+  }
+  StepModel(state);
 }

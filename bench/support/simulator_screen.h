@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "pc/machine.h"
-#include "platform/graph.h"
 #include "platform/machine_access.h"
 #include "tests/support/test_host.h"
 #include "workbench/workbench.h"
@@ -18,13 +17,8 @@ class SimulatorScreen {
   SimulatorScreen(double sampleTime, double timeRange) {
     platform::Attach(machine_.get());
     RunParams = RunParamsRecord{};
-    RunParams.GraphMode = graph::CGAHi;
-    RunParams.PlotWidth = 600;
-    RunParams.UnitHeight = 60;
-    std::int16_t driver = graph::CGA;
-    graph::InitGraph(driver, RunParams.GraphMode, "a:\\");
-    RunParams.MaxX = static_cast<std::int16_t>(graph::GetMaxX());
-    RunParams.MaxY = static_cast<std::int16_t>(graph::GetMaxY());
+    // The program's own start-up and switch to graphics, without the dialog.
+    StartUp();
     EnterGraphics();
     RunParams.SampleTime = sampleTime;
     RunParams.TimeRange = timeRange;
