@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
@@ -72,7 +74,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
 
 }  // namespace
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program) {
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -80,7 +82,12 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
     return 2;
   }
   if (options.help) {
-    std::fputs(UsageText(name).c_str(), stdout);
+    const std::string text = UsageText(name) + (about.empty() ? "" : "\n") + std::string(about);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(VersionText(name).c_str(), stdout);
     return 0;
   }
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);

@@ -24,11 +24,17 @@ std::string UsageText(const std::string& program) {
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
          "  --help              this text\n"
+         "  --version           the program's name and version\n"
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
          "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
          "taken the keys before it and asks again; {frames:N} holds the keys after it for N\n"
-         "frames (at most 100000000 frames in all).\n";
+         "frames (at most 100000000 frames in all). In a --keys-file every line end (LF or\n"
+         "CR LF) but a final one types Enter, so the file can hold one answer per line.\n";
+}
+
+std::string VersionText(const std::string& program) {
+  return program + " (" PC_PACKAGE_NAME ") " PC_VERSION "\n";
 }
 
 namespace {
@@ -48,6 +54,28 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
+std::string KeyFileScript(std::string_view content) {
+  // The file's final line end only closes its last line.
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with('\n')) {
+    content.remove_suffix(1);
+  }
+  std::string script;
+  script.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n') {
+      script += "{Enter}";
+    } else if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+      script += "{Enter}";
+      ++i;
+    } else {
+      script += content[i];
+    }
+  }
+  return script;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
   for (int i = 1; i < argc; ++i) {
@@ -62,6 +90,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     };
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--terminal") {
@@ -81,9 +111,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
           error = "cannot read key script file " + v;
           return false;
         }
-        v = std::move(*content);
-        // A trailing line end of the file is not part of the script.
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        v = KeyFileScript(*content);
       }
       options.keys = v;
       options.haveKeys = true;
