@@ -178,6 +178,7 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "console_probe (pcloops) " PC_VERSION "\n");
   { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
+  { std::ofstream(File("huge.txt"), std::ios::binary) << std::string((16u << 20) + 1, 'x'); }
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--headless", "--keys"},
         {"--bogus"},
@@ -187,7 +188,16 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
         {"--headless", "--final-snap", File("x.bmp")},
         {"--headless", "--final-snap", File("a.txt"), "--final-snap", File("b.txt")},
         {"--headless", "--scale", "2", "--scale", "3"},
-        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")}}) {
+        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")},
+        // flags given twice, also under their two names
+        {"--headless", "--headless", "--final-snap", File("a.txt")},
+        {"--fullscreen", "--fullscreen", "--headless", "--final-snap", File("a.txt")},
+        {"--help", "--help"},
+        {"-h", "--help"},
+        {"--terminal", "--terminal", "--final-snap", File("a.txt")},
+        // key script files beyond 16 MiB, also endless ones
+        {"--headless", "--keys-file", File("huge.txt"), "--final-snap", File("a.txt")},
+        {"--headless", "--keys-file", "/dev/zero", "--final-snap", File("a.txt")}}) {
     r = Probe(bad);
     EXPECT_EQ(r.exitCode, 2) << bad.back();
     EXPECT_FALSE(r.err.empty()) << bad.back();
