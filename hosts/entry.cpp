@@ -4,8 +4,10 @@
 #include <emscripten.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -81,13 +83,15 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
-  if (options.help) {
-    const std::string text = UsageText(name) + (about.empty() ? "" : "\n") + std::string(about);
+  if (options.help || options.version) {
+    const std::string text =
+        options.help ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
+                     : VersionText(name);
     std::fputs(text.c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::fputs(VersionText(name).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+      return 2;
+    }
     return 0;
   }
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);
@@ -118,6 +122,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";
+      // A normal end whose final snapshot is lost is no success; an error's own status stays.
+      if (exitCode == 0) exitCode = 2;
     }
   }
   if (!options.terminal) {

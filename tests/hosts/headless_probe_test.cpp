@@ -205,4 +205,44 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   }
 }
 
+TEST_F(HeadlessProbe, AFailedWriteIsReportedOnceWithTheFileAndTheReason) {
+  // Given files on a full device (small enough to sit in a write buffer) and in no folder
+  const std::string fullTxt = File("full.txt");
+  const std::string fullPng = File("full.png");
+  std::filesystem::create_symlink("/dev/full", fullTxt);
+  std::filesystem::create_symlink("/dev/full", fullPng);
+  const std::string noFolder = File("none/a.png");
+  const std::string full = ": No space left on device\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--keys", "k{snap:" + fullTxt + "}q"}, 2, "headless: " + fullTxt + full},
+      {{"--keys", "k{snap:" + fullPng + "}q"}, 2, "headless: " + fullPng + full},
+      {{"--keys", "k{snap:" + noFolder + "}q"},
+       2,
+       "headless: " + noFolder + ": No such file or directory\n"},
+      // A normal end whose final snapshot is lost ends with 2; another end keeps its status
+      {{"--keys", "kq", "--final-snap", fullTxt}, 2, "console_probe: " + fullTxt + full},
+      {{"--keys", "kq", "--final-snap", fullPng}, 2, "console_probe: " + fullPng + full},
+      {{"--keys", "z", "--final-snap", fullTxt}, 3, "console_probe: " + fullTxt + full},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // When the program runs
+    const ProcessResult r = Probe(args);
+    // Then the status tells of the failure and one line names the file and the reason
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  // And help text that cannot be written is no success either
+  const ProcessResult help = RunProcess("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full",
+                                                    testing_support::ProgramPath("console_probe")});
+  EXPECT_EQ(help.exitCode, 2);
+  EXPECT_EQ(help.err, "console_probe: standard output" + full);
+}
+
 }  // namespace
