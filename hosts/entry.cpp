@@ -4,8 +4,10 @@
 #include <emscripten.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -81,6 +83,10 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   }
   if (options.help) {
     std::fputs(UsageText(name).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+      return 2;
+    }
     return 0;
   }
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);
@@ -111,6 +117,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";
+      // A normal end whose final snapshot is lost is no success; an error's own status stays.
+      if (exitCode == 0) exitCode = 2;
     }
   }
   if (!options.terminal) {
