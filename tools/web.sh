@@ -11,8 +11,7 @@ tools/setup.sh --web
 export NODE_PATH=/usr/share/nodejs
 test_programs=OFF
 [ "${1:-}" = "--test-build" ] && test_programs=ON
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DPC_WEB_TEST_PROGRAMS=$test_programs \
-  >/dev/null
-cmake --build build-web -j "$(nproc)"
+emcmake cmake --preset web -DPC_WEB_TEST_PROGRAMS=$test_programs >/dev/null
+cmake --build --preset web -j "$(nproc)"
 case "${1:-}" in --build-only | --test-build) exit 0 ;; esac
 exec node web/serve.mjs build-web/bin "${1:-8080}"
