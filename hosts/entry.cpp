@@ -54,9 +54,9 @@ bool HaveDisplay() {
 // for (no display, or no window in this build, but a terminal).
 std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
   if (options.headless) {
-    std::vector<ScriptItem> script;
+    KeyScript script;
     if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
-    return std::make_unique<HeadlessHost>(std::move(script));
+    return MakeHeadlessFrontEnd(std::move(script));
   }
   if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
   if (options.terminal) return MakeTerminalFrontEnd(options, name, error);

@@ -27,8 +27,9 @@ std::string UsageText(const std::string& program) {
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
          "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
-         "taken the keys before it and asks again; {frames:N} holds the keys after it for N\n"
-         "frames (at most 100000000 frames in all).\n";
+         "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
+         "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
+         "frames in all).\n";
 }
 
 namespace {
@@ -141,7 +142,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return false;
   }
   if (options.haveKeys) {
-    std::vector<ScriptItem> items;
+    KeyScript items;
     if (!ParseKeyScript(options.keys, items, error)) return false;
   }
   return true;
