@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "hosts/front_end.h"
+#include "hosts/web_keys.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -92,5 +93,12 @@ std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::s
 }
 
 }  // namespace hosts
+
+// The PC key of a keydown event, for the page: code | scan << 8, or -1 when the PC has none.
+extern "C" EMSCRIPTEN_KEEPALIVE int PcKeyOf(const char* code, const char* key, int modifiers) {
+  const auto stroke = hosts::web::KeyFromBrowser(code ? code : "", key ? key : "",
+                                                 static_cast<unsigned>(modifiers));
+  return stroke ? stroke->code | stroke->scan << 8 : -1;
+}
 
 #endif  // __EMSCRIPTEN__
