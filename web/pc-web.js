@@ -12,8 +12,15 @@ function modifiersOf(event) {
 // when it has none (or the program is not ready yet).
 function pcKeyOf(module, event) {
   if (!module || !module.ready) return -1;
-  return module.ccall("PcKeyOf", "number", ["string", "string", "number"],
-                      [event.code || "", event.key || "", modifiersOf(event)]);
+  // The event's code and key text go into the program's buffer, each at most 63 bytes.
+  const buffer = module._PcKeyEventBuffer();
+  const encoder = new TextEncoder();
+  [event.code || "", event.key || ""].forEach((text, half) => {
+    const bytes = encoder.encode(text).subarray(0, 63);
+    module.HEAPU8.set(bytes, buffer + half * 64);
+    module.HEAPU8[buffer + half * 64 + bytes.length] = 0;
+  });
+  return module._PcKeyOf(modifiersOf(event));
 }
 
 // How many keys wait outside the program's own buffer, like keys typed ahead on a PC.

@@ -287,6 +287,10 @@ case "$case_name" in
         [ "$changed" = 1 ] || fail "$key did not change the picture"
         wait_for '^ [^ ]+( +[^ ]+){8}' || exit 1
       done
+      # Alt-E (ESC e from the terminal) is an extended key, not the end key e.
+      keys M-e
+      sleep 0.5
+      screen | grep -q '^exit=' && fail "Alt-E ended relay_loop"
       keys "$end_key"
       expect_end 0
       [ "$(line 1)" = "exit=0" ] || fail "after $end_key the text screen is not back: '$(line 1)'"
