@@ -4,8 +4,10 @@
 #include <emscripten.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -52,9 +54,9 @@ bool HaveDisplay() {
 // for (no display, or no window in this build, but a terminal).
 std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
   if (options.headless) {
-    std::vector<ScriptItem> script;
+    KeyScript script;
     if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
-    return std::make_unique<HeadlessHost>(std::move(script));
+    return MakeHeadlessFrontEnd(std::move(script));
   }
   if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
   if (options.terminal) return MakeTerminalFrontEnd(options, name, error);
@@ -81,6 +83,10 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   }
   if (options.help) {
     std::fputs(UsageText(name).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+      return 2;
+    }
     return 0;
   }
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);
@@ -111,6 +117,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";
+      // A normal end whose final snapshot is lost is no success; an error's own status stays.
+      if (exitCode == 0) exitCode = 2;
     }
   }
   if (!options.terminal) {

@@ -1,6 +1,7 @@
 // A front end: a host that also sees the program start and end.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ class FrontEnd : public pc::Host {
   // snapshot is already written. A window may keep showing the screen here.
   virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
 };
+
+// The largest key script file that --keys-file takes.
+inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;
 
 // Parses the host options; false with `error` set for a malformed option or key script.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);

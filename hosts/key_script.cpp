@@ -1,5 +1,6 @@
 #include "hosts/key_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -16,8 +17,50 @@ constexpr std::int64_t kMaxFrames = 100'000'000;
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std::string& error) {
-  items.clear();
+KeyScript::Item KeyScript::At(std::size_t index) const {
+  const std::uint16_t entry = entries_[index];
+  if (entry != 0) {
+    return {Kind::kKey,
+            pc::KeyStroke{static_cast<std::uint8_t>(entry & 0xFF),
+                          static_cast<std::uint8_t>(entry >> 8)},
+            {},
+            0};
+  }
+  const auto at =
+      std::lower_bound(directiveAt_.begin(), directiveAt_.end(), static_cast<std::uint32_t>(index));
+  const Directive& d = directives_[static_cast<std::size_t>(at - directiveAt_.begin())];
+  return {d.kind, {}, std::string_view(paths_).substr(d.pathStart, d.pathSize), d.frames};
+}
+
+void KeyScript::Clear() {
+  entries_.clear();
+  directives_.clear();
+  directiveAt_.clear();
+  paths_.clear();
+}
+
+void KeyScript::AddKey(pc::KeyStroke key) {
+  entries_.push_back(static_cast<std::uint16_t>(key.code | (key.scan << 8)));
+}
+
+void KeyScript::AddPath(Kind kind, std::string_view path) {
+  directiveAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+  directives_.push_back({0, static_cast<std::uint32_t>(paths_.size()),
+                         static_cast<std::uint32_t>(path.size()), kind});
+  paths_.append(path);
+  entries_.push_back(0);
+}
+
+void KeyScript::AddFrames(std::int64_t frames) {
+  directiveAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+  directives_.push_back({frames, 0, 0, Kind::kFrames});
+  entries_.push_back(0);
+}
+
+bool ParseKeyScript(std::string_view script, KeyScript& items, std::string& error) {
+  items.Clear();
+  // Never more items than bytes.
+  items.Reserve(script.size());
   std::int64_t totalFrames = 0;
   std::size_t pos = 0;
   while (pos < script.size()) {
@@ -30,8 +73,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
                 " has no code page 437 key code";
         return false;
       }
-      items.push_back(
-          {ScriptItem::Kind::kKey, pc::KeyStroke::Char(static_cast<std::uint8_t>(c)), {}, 0});
+      items.AddKey(pc::KeyStroke::Char(static_cast<std::uint8_t>(c)));
       continue;
     }
     // "{{}" is a literal brace; otherwise the directive runs to the next "}".
@@ -44,20 +86,22 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
     const std::string_view name = script.substr(pos + 1, close - pos - 1);
     pos = close + 1;
     if (name == "{") {
-      items.push_back({ScriptItem::Kind::kKey, pc::KeyStroke::Char('{', 26), {}, 0});
+      items.AddKey(pc::KeyStroke::Char('{', 26));
       continue;
     }
     if (const auto key = keys::StrokeOfName(name)) {
-      items.push_back({ScriptItem::Kind::kKey, *key, {}, 0});
+      items.AddKey(*key);
       continue;
     }
-    if (name.substr(0, 5) == "snap:") {
+    if (name.substr(0, 5) == "snap:" || name.substr(0, 5) == "shot:") {
       const std::string_view path = name.substr(5);
+      const bool snap = name[1] == 'n';
       if (!IsSnapshotName(path)) {
-        error = "key script: {snap:FILE} needs a file name ending in .png or .txt";
+        error = std::string("key script: {") + (snap ? "snap" : "shot") +
+                ":FILE} needs a file name ending in .png or .txt";
         return false;
       }
-      items.push_back({ScriptItem::Kind::kSnap, {}, std::string(path), 0});
+      items.AddPath(snap ? KeyScript::Kind::kSnap : KeyScript::Kind::kShot, path);
       continue;
     }
     if (name.substr(0, 7) == "frames:") {
@@ -75,7 +119,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
         error = "key script: the {frames:N} of a script hold at most 100000000 frames in all";
         return false;
       }
-      items.push_back({ScriptItem::Kind::kFrames, {}, {}, n});
+      items.AddFrames(n);
       continue;
     }
     error = "key script: unknown key or directive {" + std::string(name) + "}";

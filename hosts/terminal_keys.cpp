@@ -1,5 +1,6 @@
 #include "hosts/terminal_keys.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -34,12 +35,14 @@ bool IsFinalByte(std::uint8_t b) {
 
 // The first numeric parameter of a sequence ("15;2" gives 15); -1 when there is none or the
 // parameters hold something other than digits and separators (private forms such as "?1").
+// A number beyond every key's is held at kBeyondAnyKey, so that no run of digits overflows.
+constexpr int kBeyondAnyKey = 1000;
 int FirstParameter(std::string_view params) {
   int value = -1;
   for (const char c : params) {
     if (c == ';' || c == ':') break;
     if (c < '0' || c > '9') return -1;
-    value = (value < 0 ? 0 : value) * 10 + (c - '0');
+    value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), kBeyondAnyKey);
   }
   return value;
 }

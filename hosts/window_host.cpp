@@ -67,7 +67,7 @@ bool IsModifier(SDL_Scancode code) {
 
 class WindowHost final : public FrontEnd {
  public:
-  WindowHost(std::string name, const Options& options, std::vector<ScriptItem> script)
+  WindowHost(std::string name, const Options& options, KeyScript script)
       : name_(std::move(name)), options_(options), script_(std::move(script)) {}
   ~WindowHost() override { Close(); }
   WindowHost(const WindowHost&) = delete;
@@ -136,7 +136,7 @@ class WindowHost final : public FrontEnd {
   bool closed_ = false;
   bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
-  std::vector<ScriptItem> script_;
+  KeyScript script_;
   std::size_t nextItem_ = 0;
   std::optional<pc::Nanos> holdUntil_;  // the end of the {frames:N} being waited out
 
@@ -363,21 +363,22 @@ void WindowHost::SleepUntil(pc::Machine& machine, pc::Nanos until) {
 }
 
 void WindowHost::FeedScript(pc::Machine& machine) {
-  while (nextItem_ < script_.size()) {
-    const ScriptItem& item = script_[nextItem_];
+  while (nextItem_ < script_.Size()) {
+    const KeyScript::Item item = script_.At(nextItem_);
     switch (item.kind) {
-      case ScriptItem::Kind::kKey:
+      case KeyScript::Kind::kKey:
         if (!machine.Keys().Push(item.key)) return;
         break;
-      case ScriptItem::Kind::kSnap: {
+      case KeyScript::Kind::kSnap:
+      case KeyScript::Kind::kShot: {
         if (!machine.Keys().Empty()) return;
         std::string error;
-        if (!WriteSnapshot(item.path, machine, error)) {
+        if (!WriteSnapshot(std::string(item.path), machine, error)) {
           throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
         }
         break;
       }
-      case ScriptItem::Kind::kFrames:
+      case KeyScript::Kind::kFrames:
         if (!holdUntil_) holdUntil_ = Now() + item.frames * kFrame;
         if (Now() < *holdUntil_) return;
         holdUntil_.reset();
@@ -635,7 +636,7 @@ void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
 
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
                                              std::string& error) {
-  std::vector<ScriptItem> script;
+  KeyScript script;
   if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
   auto host = std::make_unique<WindowHost>(name, options, std::move(script));
   if (!host->Open(error)) return nullptr;

@@ -230,7 +230,7 @@ bool ParseReal(std::string_view token, double& value) {
   return true;
 }
 
-sys::Real ReadReal() {
+sys::Real ReadReal(sys::CodeLocation where) {
   char line[kLineCapacity + 1];
   int length = 0;
   int pos = 0;
@@ -245,7 +245,7 @@ sys::Real ReadReal() {
   const int count = std::min(end - pos, kMaxNumberLength);
   double value = 0;
   if (!ParseReal(std::string_view(line + pos, static_cast<std::size_t>(count)), value)) {
-    sys::RunError(sys::kInvalidNumericFormat);
+    sys::RunError(sys::kInvalidNumericFormat, where);
   }
   return value;  // the rest of the line is discarded
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/graph.h"
+#include "platform/service.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -108,6 +109,8 @@ void PlotResponse() {
   Real x(AxisX);
   std::int32_t previousRow = zeroRow;
   for (SampleIndex k = 0; k < samples; ++k) {
+    // A run of many samples keeps its front end live: the curve shows as it grows.
+    platform::CountWork();
     const Real y = ModelStep(k);
     // 64 bits: the difference of two 32-bit values cannot overflow.
     std::int64_t row =

@@ -171,6 +171,7 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
   EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
   { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
+  { std::ofstream(File("huge.txt"), std::ios::binary) << std::string((16u << 20) + 1, 'x'); }
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--headless", "--keys"},
         {"--bogus"},
@@ -180,12 +181,61 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
         {"--headless", "--final-snap", File("x.bmp")},
         {"--headless", "--final-snap", File("a.txt"), "--final-snap", File("b.txt")},
         {"--headless", "--scale", "2", "--scale", "3"},
-        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")}}) {
+        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")},
+        // flags given twice, also under their two names
+        {"--headless", "--headless", "--final-snap", File("a.txt")},
+        {"--fullscreen", "--fullscreen", "--headless", "--final-snap", File("a.txt")},
+        {"--help", "--help"},
+        {"-h", "--help"},
+        {"--terminal", "--terminal", "--final-snap", File("a.txt")},
+        // key script files beyond 16 MiB, also endless ones
+        {"--headless", "--keys-file", File("huge.txt"), "--final-snap", File("a.txt")},
+        {"--headless", "--keys-file", "/dev/zero", "--final-snap", File("a.txt")}}) {
     r = Probe(bad);
     EXPECT_EQ(r.exitCode, 2) << bad.back();
     EXPECT_FALSE(r.err.empty()) << bad.back();
     EXPECT_FALSE(std::filesystem::exists(File("a.txt")) || std::filesystem::exists(File("b.txt")));
   }
+}
+
+TEST_F(HeadlessProbe, AFailedWriteIsReportedOnceWithTheFileAndTheReason) {
+  // Given files on a full device (small enough to sit in a write buffer) and in no folder
+  const std::string fullTxt = File("full.txt");
+  const std::string fullPng = File("full.png");
+  std::filesystem::create_symlink("/dev/full", fullTxt);
+  std::filesystem::create_symlink("/dev/full", fullPng);
+  const std::string noFolder = File("none/a.png");
+  const std::string full = ": No space left on device\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--keys", "k{snap:" + fullTxt + "}q"}, 2, "headless: " + fullTxt + full},
+      {{"--keys", "k{snap:" + fullPng + "}q"}, 2, "headless: " + fullPng + full},
+      {{"--keys", "k{snap:" + noFolder + "}q"},
+       2,
+       "headless: " + noFolder + ": No such file or directory\n"},
+      // A normal end whose final snapshot is lost ends with 2; another end keeps its status
+      {{"--keys", "kq", "--final-snap", fullTxt}, 2, "console_probe: " + fullTxt + full},
+      {{"--keys", "kq", "--final-snap", fullPng}, 2, "console_probe: " + fullPng + full},
+      {{"--keys", "z", "--final-snap", fullTxt}, 3, "console_probe: " + fullTxt + full},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // When the program runs
+    const ProcessResult r = Probe(args);
+    // Then the status tells of the failure and one line names the file and the reason
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  // And help text that cannot be written is no success either
+  const ProcessResult help = RunProcess("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full",
+                                                    testing_support::ProgramPath("console_probe")});
+  EXPECT_EQ(help.exitCode, 2);
+  EXPECT_EQ(help.err, "console_probe: standard output" + full);
 }
 
 }  // namespace

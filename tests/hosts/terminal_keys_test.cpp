@@ -216,10 +216,15 @@ TEST(TerminalKeys, UnknownAndMalformedSequencesAreDroppedWithoutLosingLaterKeys)
       {"\x1b[99~a", {'a'}},                             // no such key
       {"\x1b[?1;2cb", {'b'}},                           // a terminal's answer, not a key
       {"\x1b[" + std::string(100, '1') + "~c", {'c'}},  // overlong parameters
-      {"\x1b[1\r", {13}},                               // cut short by a control key
-      {"\x1b[1\x1b[A", {0, scan::kUp}},                 // cut short by the next sequence
-      {"\x1b[E", {}},                                   // keypad 5 without NumLock
-      {"\x1b[[Zd", {'d'}},                              // not a Linux console key
+      // Numbers beyond every key's, however long, name none (4294967301 is 5 modulo 2^32)
+      {"\x1b[4294967301~e", {'e'}},
+      {"\x1b[2147483653~f", {'f'}},
+      {"\x1b[0000000000000005~", {0, scan::kPgUp}},
+      {"\x1b[9999999999999999~g", {'g'}},
+      {"\x1b[1\r", {13}},                // cut short by a control key
+      {"\x1b[1\x1b[A", {0, scan::kUp}},  // cut short by the next sequence
+      {"\x1b[E", {}},                    // keypad 5 without NumLock
+      {"\x1b[[Zd", {'d'}},               // not a Linux console key
   });
 }
 

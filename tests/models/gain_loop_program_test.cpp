@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,23 @@ TEST_F(GainLoopProgram, ADialogErrorLeavesTheDialogOnTheTextScreen) {
   EXPECT_EQ(Line(text, 4), "    darzustellender Zeitbereich [s] : 10");
   EXPECT_TRUE(std::regex_match(Line(text, 6) + "\n", std::regex("    " + ErrorPattern(200))))
       << Line(text, 6);
+}
+
+TEST_F(GainLoopProgram, DifferentFaultingStatementsReportDifferentPlaces) {
+  // Given three divisions by zero in three statements (the sampling time, the time range, the
+  // amplitude factor) and two ends by runtime error 106 from the two number entries
+  const std::string keys[] = {"0{Enter}10{Enter}", "0.5{Enter}0{Enter}",
+                              "0.5{Enter}10{Enter}0{Enter}SN", "0,1{Enter}",
+                              "0.5{Enter}10{Enter}1x{Enter}"};
+  std::set<std::string> messages;
+  for (const std::string& k : keys) {
+    const ProcessResult r = Run(k);
+    messages.insert(r.err);
+    // Then each run reports the same place each time it runs
+    EXPECT_EQ(Run(k).err, r.err) << k;
+  }
+  // And no two statements share a place
+  EXPECT_EQ(messages.size(), std::size(keys));
 }
 
 }  // namespace
