@@ -11,6 +11,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
@@ -74,15 +76,18 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
 
 }  // namespace
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program) {
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(UsageText(name).c_str(), stdout);
+  if (options.help || options.version) {
+    const std::string text =
+        options.help ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
+                     : VersionText(name);
+    std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
       return 2;

@@ -24,12 +24,18 @@ std::string UsageText(const std::string& program) {
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
          "  --help              this text\n"
+         "  --version           the program's name and version\n"
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
          "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
          "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
          "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
-         "frames in all).\n";
+         "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
+         "types Enter, so the file can hold one answer per line.\n";
+}
+
+std::string VersionText(const std::string& program) {
+  return program + " (" PC_PACKAGE_NAME ") " PC_VERSION "\n";
 }
 
 namespace {
@@ -58,6 +64,28 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 
 }  // namespace
 
+std::string KeyFileScript(std::string_view content) {
+  // The file's final line end only closes its last line.
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with('\n')) {
+    content.remove_suffix(1);
+  }
+  std::string script;
+  script.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n') {
+      script += "{Enter}";
+    } else if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+      script += "{Enter}";
+      ++i;
+    } else {
+      script += content[i];
+    }
+  }
+  return script;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
   for (int i = 1; i < argc; ++i) {
@@ -81,6 +109,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     };
     if (arg == "--help" || arg == "-h") {
       if (!flag(options.help)) return false;
+    } else if (arg == "--version") {
+      if (!flag(options.version)) return false;
     } else if (arg == "--headless") {
       if (!flag(options.headless)) return false;
     } else if (arg == "--terminal") {
@@ -102,9 +132,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                            : "cannot read key script file " + v;
           return false;
         }
-        v = std::move(*content);
-        // A trailing line end of the file is not part of the script.
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        v = KeyFileScript(*content);
       }
       options.keys = v;
       options.haveKeys = true;

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 tools/setup.sh --web
 # Debian's emscripten finds its JavaScript tools only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j "$(nproc)"
+emcmake cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)"
 [ "${1:-}" = "--build-only" ] && exit 0
 exec node web/serve.mjs build-web/bin "${1:-8080}"

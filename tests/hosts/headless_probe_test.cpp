@@ -160,6 +160,21 @@ TEST_F(HeadlessProbe, FramesDirectiveHoldsKeysWhileTheProgramPolls) {
   EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: polls=1002");
 }
 
+TEST_F(HeadlessProbe, KeysFileLinesEndInEnter) {
+  // One answer per line, with LF and CR LF line ends: each line end is the key 13.
+  { std::ofstream(File("lines.txt"), std::ios::binary) << "k\nA\r\n\nq\n"; }
+  const ProcessResult r =
+      Probe({"--headless", "--keys-file", File("lines.txt"), "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: 13 65 13 13");
+  // The number dialog of a simulator, answered one line at a time.
+  { std::ofstream(File("number.txt"), std::ios::binary) << "n2.5\r\nx\n"; }
+  const ProcessResult n =
+      Probe({"--headless", "--keys-file", File("number.txt"), "--final-snap", File("n.txt")});
+  ASSERT_EQ(n.exitCode, 0) << n.err;
+  EXPECT_EQ(Line(ReadFile(File("n.txt")), 3), "value=2.500000");
+}
+
 TEST_F(HeadlessProbe, KeysFileAndHelp) {
   { std::ofstream(File("keys.txt")) << "n42{Enter}x\n"; }
   ProcessResult r =
@@ -170,6 +185,10 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
   EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
+  EXPECT_NE(r.out.find("--version"), std::string::npos);
+  r = Probe({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "console_probe (pcloops) " PC_VERSION "\n");
   { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
   { std::ofstream(File("huge.txt"), std::ios::binary) << std::string((16u << 20) + 1, 'x'); }
   for (const std::vector<std::string>& bad :
