@@ -2,11 +2,16 @@
 // and the chosen front end, runs the program and turns its end into the process's exit code.
 #pragma once
 
+#include <string_view>
+
 namespace hosts {
 
 using ProgramFunction = int (*)();
 
-// `name` is the program's name (window title, messages). Returns the exit code.
-int Run(int argc, char** argv, const char* name, ProgramFunction program);
+// `name` is the program's name (window title, messages); `about` is what --help says after the
+// host options: the program's own keys and, for a simulator, its model's defaults. Returns the
+// exit code.
+int Run(int argc, char** argv, const char* name, ProgramFunction program,
+        std::string_view about = {});
 
 }  // namespace hosts

@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "platform/graph.h"
+#include "platform/service.h"
 #include "workbench/model_run.h"
 #include "workbench/workbench.h"
 
@@ -164,7 +164,10 @@ void PlotResponse() {
   Staircase curve;
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
-  StepSamples(0, SamplesOfRun(RunParams.SampleCount),
-              [&curve](SampleIndex, Real y) { curve.Add(y); });
+  StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&curve](SampleIndex, Real y) {
+    // A run of many samples keeps its front end live: the curve shows as it grows.
+    platform::CountWork();
+    curve.Add(y);
+  });
   curve.Finish();
 }
