@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -239,6 +240,9 @@ class TerminalHost : public FrontEnd {
   pc::Rgb shownBackground_ = 0;
   PixelGrid grid_;
   std::vector<BrailleCell> cells_;
+  // The graphics screens in the terminal's colours: 16, 256 or true colour, as it announces.
+  ColourDepth depth_ = ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
+  std::vector<TerminalColour> colours_;  // the terminal colour of each of grid_'s classes
 };
 
 void TerminalHost::TakeTerminal() {
@@ -340,9 +344,18 @@ void TerminalHost::Present(pc::Machine& machine, bool force) {
                       background == shownBackground_ && frame_.width == shownFrame_.width &&
                       frame_.pixels == shownFrame_.pixels;
     if (!same) {
-      GridFromFrame(frame_, background, grid_);
-      ScaleToBraille(grid_, layout, cells_);
-      ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      if (depth_ == ColourDepth::k16) {
+        GridFromFrame(frame_, background, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      } else {
+        GridFromFrameExact(frame_, background, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        colours_.clear();
+        for (const pc::Rgb rgb : grid_.colours) colours_.push_back(TerminalColourOf(rgb, depth_));
+        ComposeGraphics(cells_, layout, colours_, TerminalColourOf(background, depth_), columns_,
+                        rows_, picture_);
+      }
       std::swap(frame_, shownFrame_);
       pictureIsGraphics_ = true;
       shownLayout_ = layout;

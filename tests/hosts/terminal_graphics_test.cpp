@@ -294,4 +294,82 @@ TEST(GridFromFrame, ManyColoursAreAllMatched) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(grid.pixels[i], 1 + i % 16) << i;
 }
 
+TEST(GridFromFrameExact, EachDistinctColourIsAClassOfItsOwn) {
+  // Given the sixteen reds of a DAC ramp, which the 16 terminal colours merge into three.
+  pc::Frame frame;
+  frame.Resize(17, 1);
+  const pc::Rgb background = pc::MakeRgb(0, 0, 0);
+  frame.pixels[0] = background;
+  for (int i = 1; i <= 16; ++i) {
+    frame.pixels[i] = pc::MakeRgb(static_cast<std::uint8_t>(i * 15), 0, 0);
+  }
+  PixelGrid grid;
+  hosts::GridFromFrameExact(frame, background, grid);
+  ASSERT_EQ(grid.colours.size(), 16u);
+  EXPECT_EQ(grid.pixels[0], 0);
+  for (int i = 1; i <= 16; ++i) {
+    ASSERT_EQ(grid.pixels[i], i) << i;
+    EXPECT_EQ(grid.colours[i - 1], frame.pixels[i]) << i;
+  }
+  // Then each braille cell takes the colour of its own bar.
+  const hosts::GraphicsLayout layout{0, 0, 17, 1, 34, 4};
+  std::vector<hosts::BrailleCell> cells;
+  hosts::ScaleToBraille(grid, layout, cells);
+  ASSERT_EQ(cells.size(), 17u);
+  EXPECT_EQ(cells[0].colour, -1);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(cells[i].colour, i - 1) << i;
+  // And a grid made afresh forgets the classes of the last one.
+  hosts::GridFromFrame(frame, background, grid);
+  EXPECT_TRUE(grid.colours.empty());
+}
+
+TEST(GridFromFrameExact, ColoursBeyondTheLastClassJoinTheNearest) {
+  pc::Frame frame;
+  frame.Resize(300, 1);
+  for (int i = 0; i < 300; ++i) {
+    frame.pixels[i] = pc::MakeRgb(static_cast<std::uint8_t>(i % 256), i < 256 ? 0 : 200, 0);
+  }
+  PixelGrid grid;
+  hosts::GridFromFrameExact(frame, pc::MakeRgb(0, 0, 255), grid);
+  EXPECT_EQ(grid.colours.size(), 255u);
+  for (int i = 0; i < 300; ++i) EXPECT_NE(grid.pixels[i], 0) << i;
+}
+
+TEST(ColourDepth, ComesFromColortermAndTerm) {
+  using hosts::ColourDepth;
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm", ColourDepth::kTrue},     {"24bit", nullptr, ColourDepth::kTrue},
+      {nullptr, "xterm-256color", ColourDepth::k256}, {"", "tmux-256color", ColourDepth::k256},
+      {"yes", "screen-256color", ColourDepth::k256},  {nullptr, "xterm", ColourDepth::k16},
+      {nullptr, "linux", ColourDepth::k16},           {nullptr, nullptr, ColourDepth::k16},
+      {"TRUECOLOR", "vt100", ColourDepth::k16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::ColourDepthFrom(c.colorterm, c.term), c.depth)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+  }
+}
+
+TEST(Nearest256Colour, CubeAndGreyRamp) {
+  struct Case {
+    pc::Rgb rgb;
+    int colour;
+  };
+  const Case cases[] = {
+      {pc::MakeRgb(0, 0, 0), 16},                                        // the cube's black
+      {pc::MakeRgb(255, 255, 255), 231},                                 // its white
+      {pc::MakeRgb(255, 0, 0), 196},     {pc::MakeRgb(170, 0, 0), 124},  // 175: level 3 of red
+      {pc::MakeRgb(85, 85, 255), 63},                                    // the PC's light blue
+      {pc::MakeRgb(255, 255, 85), 227},                                  // its yellow
+      {pc::MakeRgb(128, 128, 128), 244},  // grey 128 on the ramp (8 + 10 * 12)
+      {pc::MakeRgb(18, 18, 18), 233},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hosts::Nearest256Colour(c.rgb), c.colour) << c.rgb;
+}
+
 }  // namespace

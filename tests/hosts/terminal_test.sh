@@ -52,6 +52,9 @@ start() {
   {
     echo "ulimit -c 0"
     echo "stty -a > '$work/stty-before'"
+    # The colours that the pane announces: 16 unless a case asks for more.
+    echo "unset COLORTERM; export TERM=${pane_term:-screen}"
+    [ -n "${pane_colorterm:-}" ] && echo "export COLORTERM=$pane_colorterm"
     printf '%q ' "$@"
     echo
     echo "echo \"exit=\$?\""
@@ -234,6 +237,35 @@ case "$case_name" in
     esac
     keys x
     expect_end 0
+    ;;
+  truecolour)
+    # dac_ramp's red ramp: sixteen bars of red from dark to bright. In true colour each bar
+    # keeps its own level; with 256 colours they take the palette's nearest reds; with 16 they
+    # fall on black, red and bright red.
+    for depth in true 256 16; do
+      pane_colorterm=
+      pane_term=screen
+      [ "$depth" = true ] && pane_colorterm=truecolor
+      [ "$depth" = 256 ] && pane_term=xterm-256color
+      start "$bin/dac_ramp" --terminal
+      wait_for '⣿' || exit 1
+      keys a
+      sleep 0.5
+      coded=$(tm capture-pane -p -e -t t)
+      reds=$(grep -o $'\e\[[0-9;]*m' <<<"$coded" | grep -o '38;2;[0-9]*;0;0' | sort -u | wc -l)
+      indexed=$(grep -o $'\e\[[0-9;]*m' <<<"$coded" | grep -o '38;5;[0-9]*' | sort -u | wc -l)
+      case $depth in
+        true) [ "$reds" -ge 14 ] || fail "true colour: $reds levels of red, not 14 or more" ;;
+        256) [ "$indexed" -ge 4 ] && [ "$reds" = 0 ] ||
+          fail "256 colours: $indexed palette colours, $reds true colours" ;;
+        16) [ "$indexed" = 0 ] && [ "$reds" = 0 ] ||
+          fail "16 colours: $indexed palette colours, $reds true colours" ;;
+      esac
+      keys b c
+      expect_end 0
+    done
+    pane_colorterm=
+    pane_term=
     ;;
   vehicles)
     # Two pages; the second stays readable after the end, umlauts as typed by the program.
