@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
+#include "pc/font.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -218,6 +220,50 @@ void ScaleToBraille(const PixelGrid& grid, const GraphicsLayout& layout,
           if (counts[c] > counts[best]) best = c;
         }
         cell.colour = static_cast<std::int16_t>(best);
+      }
+    }
+  }
+}
+
+void FindShownText(const std::vector<TextPlace>& drawn, const pc::Frame& frame, pc::Rgb background,
+                   std::vector<ShownChar>& shown) {
+  shown.clear();
+  for (const TextPlace& place : drawn) {
+    if (place.x < 0 || place.y < 0 || place.x + 8 > frame.width || place.y + 8 > frame.height) {
+      continue;
+    }
+    const std::uint8_t(&glyph)[8] = pc::kFont8x8[place.code];
+    std::optional<pc::Rgb> ink;
+    bool intact = true;
+    for (int row = 0; row < 8 && intact; ++row) {
+      const pc::Rgb* line =
+          &frame.pixels[static_cast<std::size_t>(place.y + row) * frame.width + place.x];
+      for (int column = 0; column < 8; ++column) {
+        const pc::Rgb rgb = line[column];
+        if (glyph[row] & (0x80 >> column)) {
+          if (rgb == background || (ink && *ink != rgb)) {
+            intact = false;
+            break;
+          }
+          ink = rgb;
+        } else if (rgb != background) {
+          intact = false;
+          break;
+        }
+      }
+    }
+    if (intact) shown.push_back({place.x, place.y, place.code, ink.value_or(background)});
+  }
+  std::sort(shown.begin(), shown.end(), [](const ShownChar& a, const ShownChar& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+}
+
+void EraseText(const std::vector<ShownChar>& shown, PixelGrid& grid) {
+  for (const ShownChar& c : shown) {
+    for (int y = std::max(c.y, 0); y < std::min(c.y + 8, grid.height); ++y) {
+      for (int x = std::max(c.x, 0); x < std::min(c.x + 8, grid.width); ++x) {
+        grid.pixels[static_cast<std::size_t>(y) * grid.width + x] = 0;
       }
     }
   }

@@ -79,4 +79,28 @@ void ScaleToBraille(const PixelGrid& grid, const GraphicsLayout& layout,
 // The bit of braille dot (column 0..1, row 0..3) within a cell.
 std::uint8_t BrailleBit(int column, int row);
 
+// Text on a graphics screen: a character of the 8 x 8 font with its top-left pixel at (x, y).
+struct TextPlace {
+  int x = 0, y = 0;
+  std::uint8_t code = 0;
+};
+// A character that the picture shows, in the colour of its pixels.
+struct ShownChar {
+  int x = 0, y = 0;
+  std::uint8_t code = 0;
+  pc::Rgb colour = 0;
+  friend bool operator==(const ShownChar&, const ShownChar&) = default;
+};
+
+// The places of `drawn` whose 8 x 8 pixels in `frame` still show their character: the glyph's
+// pixels all in one colour other than `background`, the cell's other pixels `background`. A
+// character since overdrawn, cleared or scrolled away is not shown; a blank counts where its
+// cell is blank. Top to bottom, left to right.
+void FindShownText(const std::vector<TextPlace>& drawn, const pc::Frame& frame, pc::Rgb background,
+                   std::vector<ShownChar>& shown);
+
+// Makes the cells of `shown` unlit in `grid`, so that the braille picture leaves them to the
+// characters.
+void EraseText(const std::vector<ShownChar>& shown, PixelGrid& grid);
+
 }  // namespace hosts

@@ -82,6 +82,38 @@ void ComposeText(const pc::TextScreen& text, int columns, int rows, TerminalPict
   }
 }
 
+void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
+                 int frameHeight, ColourDepth depth, TerminalPicture& picture) {
+  if (frameWidth < 1 || frameHeight < 1 || layout.dotWidth < 1 || layout.dotHeight < 1) return;
+  std::size_t i = 0;
+  while (i < shown.size()) {
+    // One run: characters in one pixel row, each 8 pixels right of the one before.
+    std::size_t end = i + 1;
+    while (end < shown.size() && shown[end].y == shown[i].y &&
+           shown[end].x == shown[end - 1].x + 8) {
+      ++end;
+    }
+    const auto length = static_cast<int>(end - i);
+    const auto dotX =
+        static_cast<int>(static_cast<std::int64_t>(shown[i].x) * layout.dotWidth / frameWidth);
+    const auto dotY = static_cast<int>(static_cast<std::int64_t>(shown[i].y + 4) *
+                                       layout.dotHeight / frameHeight);
+    const int row = layout.top + dotY / 4;
+    int column = layout.left + dotX / 2;
+    column = std::max(0, std::min(column, picture.columns - length));
+    if (row >= 0 && row < picture.rows) {
+      for (int k = 0; k < length && column + k < picture.columns; ++k) {
+        const ShownChar& c = shown[i + static_cast<std::size_t>(k)];
+        TerminalCell& cell = picture.At(column + k, row);
+        cell.ch = c.code == 0 ? U' ' : pc::Cp437ToUnicode(c.code);
+        cell.fg = TerminalColourOf(c.colour, depth);
+      }
+      picture.lastRow = std::max(picture.lastRow, row);
+    }
+    i = end;
+  }
+}
+
 TerminalColour TerminalColourOf(pc::Rgb rgb, ColourDepth depth) {
   switch (depth) {
     case ColourDepth::kTrue:

@@ -63,6 +63,16 @@ void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout
 // the 256-colour palette, or `rgb` itself.
 TerminalColour TerminalColourOf(pc::Rgb rgb, ColourDepth depth);
 
+// Puts the characters of `shown` (in a frame of `frameWidth` x `frameHeight` laid out as
+// `layout`) into `picture` as text over the braille picture: a run of characters side by side
+// in one pixel row goes into consecutive cells from the cell under its first character, on the
+// row under the characters' middle, moved left where it would run past the terminal's edge. So
+// a label stays readable however small the terminal, even where its pixels spanned fewer cells.
+// The characters take the terminal colour of their pixels at `depth`, on the picture's
+// background.
+void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
+                 int frameHeight, ColourDepth depth, TerminalPicture& picture);
+
 // The SGR parameters that select PC colour `colour` as foreground or background.
 int SgrForeground(int colour);
 int SgrBackground(int colour);
