@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/front_end.h"
@@ -144,6 +145,7 @@ class WindowHost final : public FrontEnd {
   int quickPolls_ = 0;
   pc::Nanos lastPoll_ = 0;
   std::vector<pc::KeyStroke> typed_;
+  bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
   // texture and the window yet, the others are (apart from the cursor). `stale_` says the
@@ -280,6 +282,7 @@ void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       OnKeyDown(machine, event.key);
       break;
     case SDL_TEXTINPUT:
+      if (std::exchange(dropText_, false)) break;  // the text of Alt+E and the like
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
       if (ended_) break;
@@ -302,6 +305,7 @@ void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);

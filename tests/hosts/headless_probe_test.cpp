@@ -126,6 +126,18 @@ TEST_F(HeadlessProbe, ExtendedKeysArriveAsZeroAndScanCode) {
             "9 3 123 125 132");
 }
 
+TEST_F(HeadlessProbe, ModifiedKeysArriveAsThePcGivesThem) {
+  const ProcessResult r = Probe({"--headless", "--keys",
+                                 "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}"
+                                 "{Alt-F12}{Ctrl-PgUp}{snap:" +
+                                     File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("k.txt")), 0),
+            "Probe: 0 84 0 18 0 115 0 15 0 120 0 103 0 140 0 132");
+  // A character key needs a modifier in braces: its plain form is written as itself.
+  EXPECT_EQ(Probe({"--headless", "--keys", "k{e}q"}).exitCode, 2);
+}
+
 TEST_F(HeadlessProbe, KeyFloodBeyondTheBufferStillArrivesInOrder) {
   // The script hands over keys as the buffer has room, so a long script loses nothing.
   std::string keys = "k";

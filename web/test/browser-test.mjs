@@ -33,6 +33,15 @@ const NAMED = {
 };
 for (let i = 1; i <= 12; ++i) NAMED["F" + i] = "F" + i;
 
+// {Shift-F1}, {Alt-e}, {Ctrl-Left}: the key with its modifiers held.
+function modifiedKey(name) {
+  const parts = name.split("-");
+  const key = parts.pop();
+  const held = parts.map((m) => ({ Shift: "Shift", Ctrl: "Control", Alt: "Alt" })[m]);
+  if (held.includes(undefined)) throw new Error("script item {" + name + "} has no browser form");
+  return [...held, NAMED[key] || key].join("+");
+}
+
 function parseScript(script) {
   const steps = [];
   for (let i = 0; i < script.length;) {
@@ -45,6 +54,7 @@ function parseScript(script) {
     i = close + 1;
     if (name.startsWith("snap:")) steps.push({ snap: name.slice(5) });
     else if (name in NAMED) steps.push({ press: NAMED[name] });
+    else if (/^(Shift|Ctrl|Alt)-./.test(name)) steps.push({ press: modifiedKey(name) });
     else throw new Error("script item {" + name + "} has no browser form");
   }
   return steps;
@@ -134,6 +144,10 @@ const CASES = [
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],
+  ["console_probe: the modified keys of the PC", async (page, base) =>
+    replayAgainstHeadless(page, base, "console_probe",
+                          "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}{Alt-F12}" +
+                          "{Shift-F12}{Ctrl-c}{snap:modified.png}q")],
   ["console_probe: runtime error shown with its exit code", async (page, base) => {
     await replayAgainstHeadless(page, base, "console_probe", "n1,5{Enter}");
     const text = await page.textContent("#status");
@@ -144,7 +158,7 @@ const CASES = [
   ["gain_loop: the dialog, a run, an arrow key, a function key and the end", async (page, base) =>
     replayAgainstHeadless(page, base, "gain_loop",
                           "0.5{Enter}10{Enter}1{Enter}sn{snap:run.png}{Up}{snap:up.png}" +
-                          "{F3}{snap:f3.png}{Left}{snap:left.png}e")],
+                          "{F3}{snap:f3.png}{Alt-e}{Left}{snap:left.png}e")],
   ["relay_loop: overlaid runs after F6 and F2", async (page, base) =>
     replayAgainstHeadless(page, base, "relay_loop",
                           "0.1{Enter}10{Enter}1{Enter}sj{snap:run.png}{F6}{F2}{snap:f.png}{Ctrl-C}")],
