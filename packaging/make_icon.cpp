@@ -53,8 +53,7 @@ bool WriteRgba(const std::string& path, const Image& image) {
 
 // The icon of `size` pixels from the part (x0, y0, w, h) of `shot`, whose rows are shown
 // `rowScale` times.
-Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bool fill,
-               int size) {
+Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bool fill, int size) {
   Image icon;
   icon.width = icon.height = size;
   icon.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
@@ -76,8 +75,7 @@ Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bo
       int brightestLevel = -1;
       for (int sy = sy0; sy < sy1; ++sy) {
         for (int sx = sx0; sx < sx1; ++sx) {
-          const unsigned char* p =
-              &shot.rgba[(static_cast<std::size_t>(sy) * shot.width + sx) * 4];
+          const unsigned char* p = &shot.rgba[(static_cast<std::size_t>(sy) * shot.width + sx) * 4];
           const int level = p[0] + p[1] + p[2];
           for (int c = 0; c < 3; ++c) sum[c] += p[c];
           if (level > brightestLevel) {
@@ -87,8 +85,7 @@ Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bo
         }
       }
       const double count = static_cast<double>(sy1 - sy0) * (sx1 - sx0);
-      unsigned char* q =
-          &icon.rgba[(static_cast<std::size_t>(top + iy) * size + left + ix) * 4];
+      unsigned char* q = &icon.rgba[(static_cast<std::size_t>(top + iy) * size + left + ix) * 4];
       for (int c = 0; c < 3; ++c) {
         const double mean = sum[c] / count;
         q[c] = static_cast<unsigned char>(std::max(mean, 0.75 * brightest[c]) + 0.5);
@@ -120,16 +117,14 @@ int main(int argc, char** argv) {
     h = std::atoi(argv[7]);
   }
   if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > shot.width || y + h > shot.height) {
-    std::fprintf(stderr, "make_icon: the part %d %d %d %d lies outside %s\n", x, y, w, h,
-                 argv[1]);
+    std::fprintf(stderr, "make_icon: the part %d %d %d %d lies outside %s\n", x, y, w, h, argv[1]);
     return 2;
   }
   // The 640 x 200 screen is shown with its rows doubled.
   const int rowScale = shot.height == 200 ? 2 : 1;
   for (const int size : kSizes) {
     const std::filesystem::path dir = std::filesystem::path(argv[2]) /
-                                      (std::to_string(size) + "x" + std::to_string(size)) /
-                                      "apps";
+                                      (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     const std::string path = (dir / (std::string(argv[3]) + ".png")).string();
