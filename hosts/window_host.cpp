@@ -469,16 +469,12 @@ void WindowHost::UploadCell(const Cursor& cell) {
   const Rect rect = CellRect(cell);
   Upload(rect);
   if (drawnCursor_ != cell) return;
-  const SDL_Rect underline{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
-                           window::kCursorRows};
+  const SDL_Rect cellRect{rect.x, rect.y, rect.w, rect.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &underline, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < underline.h; ++y) {
-    pc::Rgb* row = reinterpret_cast<pc::Rgb*>(static_cast<char*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * pitch);
-    std::fill(row, row + underline.w, cell.colour);
-  }
+  if (SDL_LockTexture(texture_, &cellRect, &pixels, &pitch) != 0) return;
+  window::DrawCursor(cell, static_cast<pc::Rgb*>(pixels),
+                     pitch / static_cast<int>(sizeof(pc::Rgb)));
   SDL_UnlockTexture(texture_);
 }
 

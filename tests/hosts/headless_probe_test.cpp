@@ -19,8 +19,7 @@ using testing_support::RunProcess;
 
 class HeadlessProbe : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Probe(const std::vector<std::string>& args) {
     return RunProcess(testing_support::ProgramPath("console_probe"), args);

@@ -242,6 +242,11 @@ case "$case_name" in
     [ "$(line 0)" = "Fahrzeug Fahrrad verbraucht 12.0 Liter Limonade pro 100 km" ] ||
       fail "the first page does not start at the top: '$(line 0)'"
     screen | grep -qx ' Es hat 2 Räder und Platz für 1 Personen.' || fail "no umlauts on page 1"
+    # The whole first page as the headless host's golden text of it.
+    screen | head -n 25 | sed 's/ *$//' >"$work/page1.txt"
+    cmp -s "$work/page1.txt" "$(dirname "$0")/../golden/vehicles_pages-page1.txt" ||
+      fail "the first page differs from its golden text: $(diff "$work/page1.txt" \
+        "$(dirname "$0")/../golden/vehicles_pages-page1.txt" | head -5)"
     keys x
     expect_end 0
     got=$(screen | grep -B 2 -x 'exit=0' | paste -sd '|')
