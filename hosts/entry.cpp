@@ -37,6 +37,16 @@ std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const cha
 
 namespace {
 
+// The running session, as far as EndAfterDisplayLost needs it.
+struct LiveRun {
+  const char* name = nullptr;
+  const Options* options = nullptr;
+  const pc::Machine* machine = nullptr;
+  bool ended = false;  // the program has ended and its final snapshot is written
+  int exitCode = 0;    // once ended
+};
+LiveRun live;
+
 // True when the program was started from a terminal (standard input and output are one).
 bool InTerminal() {
 #ifdef PC_HAVE_TERMINAL
@@ -101,6 +111,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   }
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
   platform::Attach(machine.get());
+  live = {name, &options, machine.get(), false, 0};
   std::optional<sys::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
@@ -126,6 +137,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
       if (exitCode == 0) exitCode = 2;
     }
   }
+  live.ended = true;
+  live.exitCode = exitCode;
   if (!options.terminal) {
     std::fputs(messages.c_str(), stderr);
     messages.clear();
@@ -136,6 +149,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);
+  live = {};
   platform::Attach(nullptr);
 #ifdef __EMSCRIPTEN__
   // After the program has slept on the browser, returning from main no longer reaches the
@@ -143,6 +157,22 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   emscripten_force_exit(exitCode);
 #endif
   return exitCode;
+}
+
+void EndAfterDisplayLost() {
+  if (!live.machine) std::_Exit(kDisplayLostStatus);
+  if (live.ended) {
+    std::fflush(stdout);
+    std::_Exit(live.exitCode);
+  }
+  std::fprintf(stderr, "%s: the connection to the display was lost\n", live.name);
+  std::string error;
+  const std::string& finalSnap = live.options->finalSnap;
+  if (!finalSnap.empty() && !WriteSnapshot(finalSnap, *live.machine, error)) {
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+  }
+  std::fflush(stdout);
+  std::_Exit(kDisplayLostStatus);
 }
 
 }  // namespace hosts

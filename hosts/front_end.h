@@ -32,6 +32,17 @@ class FrontEnd : public pc::Host {
   virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
 };
 
+// The exit status when the display goes away while the program runs.
+inline constexpr int kDisplayLostStatus = 69;
+// Ends the process at once when the connection to the display is lost, from inside the display
+// library, which cannot carry on: while the program runs, the final snapshot is written and
+// the status is kDisplayLostStatus; once it has ended (the window showing its final screen),
+// the status is the program's own.
+[[noreturn]] void EndAfterDisplayLost();
+// Has a lost connection to the X server end the session by EndAfterDisplayLost (the window,
+// when it runs on X11).
+void WatchX11Connection();
+
 // The largest key script file that --keys-file takes.
 inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;
 
