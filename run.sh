@@ -3,13 +3,18 @@
 #   ./run.sh PROGRAM [host options]      e.g. ./run.sh gain_loop, ./run.sh vehicles --headless
 # The build lives in build-run/ (CMake preset "run"), apart from the test build in build/.
 set -euo pipefail
+# The program runs in the caller's folder (snapshot and key-file names are the caller's); the
+# set-up and the build run in the project's.
+caller=$(pwd)
 cd "$(dirname "$0")"
+root=$(pwd)
 
 usage() {
   cat <<'EOF'
 usage: ./run.sh PROGRAM [options]
-Installs what is missing, builds PROGRAM into build-run/bin and starts it with the options
-(PROGRAM --help lists them; without options the program opens a window).
+Installs what is missing, builds PROGRAM into build-run/bin and starts it in the current
+folder with the options (./run.sh PROGRAM --help lists them; without options the program
+opens a window). All eight programs at once: cmake --build --preset run
 
 programs:
   integrator_loop  two limited integrators in a feedback loop
@@ -59,4 +64,5 @@ cmake --build --preset run -j "$(nproc)" --target "$program" |
     /Built target|Scanning dependencies|Consolidate compiler|Entering directory|Leaving directory|^-- / { next }
     !shown { print "run.sh: building " program " in build-run"; shown = 1 }
     { print; fflush() }' >&2
-exec "build-run/bin/$program" "$@"
+cd "$caller"
+exec "$root/build-run/bin/$program" "$@"

@@ -32,7 +32,7 @@ done
 echo "fuzz: no failure"
 
 echo "== web build and browser test"
-tools/web.sh --build-only
+tools/web.sh --test-build
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 node web/test/serve-test.mjs
 node web/test/browser-test.mjs build-web/bin build/bin

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/front_end.h"
@@ -144,6 +145,7 @@ class WindowHost final : public FrontEnd {
   int quickPolls_ = 0;
   pc::Nanos lastPoll_ = 0;
   std::vector<pc::KeyStroke> typed_;
+  bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
   // texture and the window yet, the others are (apart from the cursor). `stale_` says the
@@ -283,6 +285,7 @@ void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       OnKeyDown(machine, event.key);
       break;
     case SDL_TEXTINPUT:
+      if (std::exchange(dropText_, false)) break;  // the text of Alt+E and the like
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
       if (ended_) break;
@@ -305,6 +308,7 @@ void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);
@@ -468,16 +472,12 @@ void WindowHost::UploadCell(const Cursor& cell) {
   const Rect rect = CellRect(cell);
   Upload(rect);
   if (drawnCursor_ != cell) return;
-  const SDL_Rect underline{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
-                           window::kCursorRows};
+  const SDL_Rect cellRect{rect.x, rect.y, rect.w, rect.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &underline, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < underline.h; ++y) {
-    pc::Rgb* row = reinterpret_cast<pc::Rgb*>(static_cast<char*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * pitch);
-    std::fill(row, row + underline.w, cell.colour);
-  }
+  if (SDL_LockTexture(texture_, &cellRect, &pixels, &pitch) != 0) return;
+  window::DrawCursor(cell, static_cast<pc::Rgb*>(pixels),
+                     pitch / static_cast<int>(sizeof(pc::Rgb)));
   SDL_UnlockTexture(texture_);
 }
 

@@ -19,8 +19,7 @@ using testing_support::RunProcess;
 
 class HeadlessProbe : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Probe(const std::vector<std::string>& args) {
     return RunProcess(testing_support::ProgramPath("console_probe"), args);
@@ -124,6 +123,18 @@ TEST_F(HeadlessProbe, ExtendedKeysArriveAsZeroAndScanCode) {
   EXPECT_EQ(Row80(text, 0) + Line(text, 1),
             "Probe: 0 59 0 68 0 134 0 72 0 75 0 77 0 80 0 71 0 79 0 73 0 81 0 82 0 83 13 27 8 "
             "9 3 123 125 132");
+}
+
+TEST_F(HeadlessProbe, ModifiedKeysArriveAsThePcGivesThem) {
+  const ProcessResult r = Probe({"--headless", "--keys",
+                                 "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}"
+                                 "{Alt-F12}{Ctrl-PgUp}{snap:" +
+                                     File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("k.txt")), 0),
+            "Probe: 0 84 0 18 0 115 0 15 0 120 0 103 0 140 0 132");
+  // A character key needs a modifier in braces: its plain form is written as itself.
+  EXPECT_EQ(Probe({"--headless", "--keys", "k{e}q"}).exitCode, 2);
 }
 
 TEST_F(HeadlessProbe, KeyFloodBeyondTheBufferStillArrivesInOrder) {
