@@ -58,6 +58,21 @@ def seeds():
         "keypad_numlock": event(95, 0x4000005F, 0x1000, b"7"),
         "f12": event(69, 0x40000045, 0, "ä€".encode()),
     }
+    # Web keys: the modifiers (Shift 1, Ctrl 2, Alt 4, Meta 8, AltGraph 16), then
+    # KeyboardEvent.code, a NUL and KeyboardEvent.key.
+    def browser(modifiers, code, key):
+        return bytes([modifiers]) + code.encode() + b"\0" + key.encode()
+    s["web_keys"] = {
+        "letter": browser(0, "KeyA", "a"),
+        "umlaut": browser(0, "Quote", "ä"),
+        "ctrl_c": browser(2, "KeyC", "c"),
+        "alt_digit": browser(4, "Digit1", "1"),
+        "shift_f1": browser(1, "F1", "F1"),
+        "keypad": browser(0, "Numpad7", "Home"),
+        "altgr": browser(16 | 2 | 4, "KeyQ", "@"),
+        "enter": browser(0, "Enter", "Enter"),
+        "euro": browser(0, "KeyE", "€"),
+    }
     # VGA adapter: an op byte (port index << 4 | operation), then its operands.
     SEQI, SEQD, GCI, GCD, CRTI, CRTD, IS1 = range(7)
     def out_word(port, value):

@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key.sym = static_cast<SDL_Keycode>(sym);
     key.mod = mod;
     if (const std::optional<pc::KeyStroke> k = hosts::window::KeyFromKeyDown(key)) {
-      // An extended key has its scan code; a plain one is a control code or Enter-like key.
+      // An extended key has its scan code; a plain one is a control code (characters come as
+      // text): below 32, or 127 for Ctrl+Backspace.
       if (k->IsExtended() && k->scan == 0) __builtin_trap();
-      if (!k->IsExtended() && k->code > 27) __builtin_trap();
+      if (!k->IsExtended() && k->code >= 32 && k->code != 127) __builtin_trap();
     }
   }
   // The whole input as the text of a text-input event (up to its first NUL).
