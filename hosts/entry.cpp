@@ -28,13 +28,6 @@
 
 namespace hosts {
 
-// Front ends built into this binary besides the headless one; each returns null with `error`
-// set when it cannot run here.
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
-                                             std::string& error);
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
-                                               std::string& error);
-
 namespace {
 
 // The running session, as far as EndAfterDisplayLost needs it.
@@ -112,7 +105,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
   platform::Attach(machine.get());
   live = {name, &options, machine.get(), false, 0};
-  std::optional<sys::Termination> end;
+  std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
   // drawn on, so they wait until End() has given the terminal back.
@@ -120,7 +113,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   try {
     frontEnd->Begin(*machine);
     exitCode = program();
-  } catch (sys::Termination& t) {
+  } catch (pc::Termination& t) {
     exitCode = t.exitCode;
     if (!t.consoleMessage.empty()) {
       crt::Write(t.consoleMessage);
@@ -145,7 +138,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   }
   try {
     frontEnd->End(*machine, end ? &*end : nullptr);
-  } catch (sys::Termination&) {
+  } catch (pc::Termination&) {
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pc/host.h"
-#include "platform/runtime.h"
+#include "pc/termination.h"
 
 namespace hosts {
 
@@ -29,7 +29,7 @@ class FrontEnd : public pc::Host {
   virtual void Begin(pc::Machine& /*machine*/) {}
   // After the program has ended, by returning (`end` is null) or by a termination. The final
   // snapshot is already written. A window may keep showing the screen here.
-  virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
+  virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/) {}
 };
 
 // The exit status when the display goes away while the program runs.
@@ -42,6 +42,13 @@ inline constexpr int kDisplayLostStatus = 69;
 // Has a lost connection to the X server end the session by EndAfterDisplayLost (the window,
 // when it runs on X11).
 void WatchX11Connection();
+// Front ends built into this binary besides the headless one (headless_host.h); each returns
+// null with `error` set when it cannot run here. A build without a window or a terminal links
+// a variant that always refuses (no_window.cpp, web_host.cpp).
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
+                                             std::string& error);
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
+                                               std::string& error);
 
 // The largest key script file that --keys-file takes.
 inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;
