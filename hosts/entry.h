@@ -6,7 +6,13 @@ namespace hosts {
 
 using ProgramFunction = int (*)();
 
+enum class ProgramKind {
+  kDemonstration,  // the VGA demonstrations and vehicles
+  kSimulator,      // the four simulators: their runs can be exported and their parameters shown
+};
+
 // `name` is the program's name (window title, messages). Returns the exit code.
-int Run(int argc, char** argv, const char* name, ProgramFunction program);
+int Run(int argc, char** argv, const char* name, ProgramFunction program,
+        ProgramKind kind = ProgramKind::kDemonstration);
 
 }  // namespace hosts

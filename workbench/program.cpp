@@ -1,5 +1,6 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/run_log.h"
 #include "workbench/workbench.h"
 
 void StartUp() {
@@ -22,6 +23,30 @@ void EnterGraphics() {
   graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 1);
 }
 
+platform::RunSettings CurrentRunSettings() {
+  platform::RunSettings run;
+  run.sampleTime = RunParams.SampleTime.Value();
+  run.timeRange = RunParams.TimeRange.Value();
+  run.ampFactor = RunParams.AmpFactor.Value();
+  switch (RunParams.Excitation) {
+    case ExcitationKind::Impulse:
+      run.excitation = "impulse";
+      break;
+    case ExcitationKind::Ramp:
+      run.excitation = "ramp";
+      break;
+    case ExcitationKind::Step:
+      run.excitation = "step";
+      break;
+  }
+  run.parameters = ModelParameters();
+  return run;
+}
+
+void ReportRun() {
+  if (platform::RunLog* log = platform::AttachedRunLog()) log->BeginRun(CurrentRunSettings());
+}
+
 int SimulatorProgram() {
   StartUp();
   AskRunParams();
@@ -31,6 +56,7 @@ int SimulatorProgram() {
   do {
     DrawFrame(RunParams.ClearBeforeRun);
     ModelReset();
+    ReportRun();
     PlotResponse();
     CommandLoop(RunParams.QuitRequested);
   } while (!RunParams.QuitRequested);

@@ -3,5 +3,5 @@
 #include "workbench/model.h"
 
 int main(int argc, char** argv) {
-  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram);
+  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram, hosts::ProgramKind::kSimulator);
 }

@@ -3,5 +3,6 @@
 #include "workbench/model.h"
 
 int main(int argc, char** argv) {
-  return hosts::Run(argc, argv, "integrator_loop", &SimulatorProgram);
+  return hosts::Run(argc, argv, "integrator_loop", &SimulatorProgram,
+                    hosts::ProgramKind::kSimulator);
 }
