@@ -8,11 +8,10 @@
 #include "hosts/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<hosts::ScriptItem> items;
+  hosts::KeyScript items;
   std::string error;
-  const bool ok =
-      hosts::ParseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size), items,
-                            error);
-  if (ok != error.empty() || items.size() > size) __builtin_trap();
+  const bool ok = hosts::ParseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size),
+                                        items, error);
+  if (ok != error.empty() || items.Size() > size) __builtin_trap();
   return 0;
 }

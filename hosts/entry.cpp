@@ -4,11 +4,15 @@
 #include <emscripten.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
@@ -57,9 +61,9 @@ bool HaveDisplay() {
 // for (no display, or no window in this build, but a terminal).
 std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
   if (options.headless) {
-    std::vector<ScriptItem> script;
+    KeyScript script;
     if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
-    return std::make_unique<HeadlessHost>(std::move(script));
+    return MakeHeadlessFrontEnd(std::move(script));
   }
   if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
   if (options.terminal) return MakeTerminalFrontEnd(options, name, error);
@@ -127,15 +131,23 @@ class SessionRunLog final : public platform::RunLog {
 
 }  // namespace
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program, ProgramKind kind) {
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about,
+        ProgramKind kind) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(UsageText(name).c_str(), stdout);
+  if (options.help || options.version) {
+    const std::string text =
+        options.help ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
+                     : VersionText(name);
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+      return 2;
+    }
     return 0;
   }
   if (!options.exportPath.empty() && kind != ProgramKind::kSimulator) {
@@ -198,6 +210,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, Progra
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";
+      // A normal end whose final snapshot is lost is no success; an error's own status stays.
+      if (exitCode == 0) exitCode = 2;
     }
   }
   if (!options.terminal) {

@@ -1,8 +1,10 @@
 // A front end: a host that also sees the program start and end.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/host.h"
 #include "platform/runtime.h"
@@ -11,6 +13,7 @@ namespace hosts {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   bool terminal = false;
   bool fullscreen = false;
@@ -33,8 +36,16 @@ class FrontEnd : public pc::Host {
   virtual void ShowParameters(const std::string& /*line*/) {}
 };
 
+// The largest key script file that --keys-file takes.
+inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;
+
 // Parses the host options; false with `error` set for a malformed option or key script.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 std::string UsageText(const std::string& program);
+// "PROGRAM (pcloops) VERSION" and a line end.
+std::string VersionText(const std::string& program);
+// The key script of a --keys-file: every line end (LF or CR LF) but a final one types Enter,
+// so that a file holds one answer per line.
+std::string KeyFileScript(std::string_view content);
 
 }  // namespace hosts

@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "hosts/window_view.h"
@@ -86,47 +85,42 @@ GifWriter::~GifWriter() {
 
 int GifWriter::WriteToFile(GifFileType* gif, const std::uint8_t* data, int length) {
   auto* self = static_cast<GifWriter*>(gif->UserData);
-  const std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(length), self->file_);
-  if (written != static_cast<std::size_t>(length) && self->writeErrno_ == 0) {
-    self->writeErrno_ = errno != 0 ? errno : EIO;
-  }
-  return static_cast<int>(written);
+  return self->file_->Write(data, static_cast<std::size_t>(length)) ? length : 0;
 }
 
 bool GifWriter::Open(const std::string& path, std::string& error) {
   Abandon();
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  int gifError = 0;
-  gif_ = EGifOpen(this, &GifWriter::WriteToFile, &gifError);
-  if (!gif_) {
-    gifError_ = gifError;
-    failed_ = true;
-    Fail(error);
-    Abandon();
-    return false;
-  }
-  EGifSetGifVersion(gif_, true);  // the delays and transparency are GIF89a extensions
   failed_ = false;
   started_ = false;
   pending_ = Pending{};
   writtenCs_ = 0;
   stored_ = 0;
+  file_ = std::make_unique<CheckedFile>(path);
+  if (file_->Failed()) return Fail(error);
+  int gifError = 0;
+  gif_ = EGifOpen(this, &GifWriter::WriteToFile, &gifError);
+  if (!gif_) {
+    file_->Fail(GifErrorString(gifError));
+    return Fail(error);
+  }
+  EGifSetGifVersion(gif_, true);  // the delays and transparency are GIF89a extensions
   return true;
 }
 
 bool GifWriter::Fail(std::string& error) {
   failed_ = true;
-  if (writeErrno_ != 0) {
-    error = "cannot write " + path_ + ": " + std::strerror(writeErrno_);
-  } else {
-    const char* reason = gifError_ != 0 ? GifErrorString(gifError_) : nullptr;
-    error = "cannot write " + path_ + ": " + (reason ? reason : "GIF encoding failed");
+  if (!file_) {
+    error = path_ + ": no capture is open";
+    return false;
   }
+  // The file's own reason comes first (a failed write); giflib's only when it found the fault.
+  if (gif_ && gif_->Error != 0) file_->Fail(GifErrorString(gif_->Error));
+  file_->Fail("GIF encoding failed");
+  std::string reason;
+  file_->Close(reason);
+  error = reason;
+  Abandon();
   return false;
 }
 
@@ -136,10 +130,7 @@ void GifWriter::Abandon() {
     EGifCloseFile(gif_, &ignored);
     gif_ = nullptr;
   }
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.reset();
 }
 
 void GifWriter::Compose(const pc::Frame& frame) {
@@ -255,10 +246,7 @@ void GifWriter::Encode(const Rect& rect, bool withTransparency) {
 }
 
 bool GifWriter::WriteHeader() {
-  if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) {
-    gifError_ = gif_->Error;
-    return false;
-  }
+  if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) return false;
   // The Netscape application extension: play the animation over and over.
   static const GifByteType kNetscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kLoopForever[] = {1, 0, 0};
@@ -266,7 +254,6 @@ bool GifWriter::WriteHeader() {
       EGifPutExtensionBlock(gif_, sizeof kNetscape, kNetscape) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
       EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-    gifError_ = gif_->Error;
     return false;
   }
   return true;
@@ -284,7 +271,6 @@ bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& in
   const auto length = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
       GIF_ERROR) {
-    gifError_ = gif_->Error;
     return false;
   }
   int tableSize = 2;
@@ -297,7 +283,7 @@ bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& in
   }
   ColorMapObject* map = GifMakeMapObject(tableSize, colours.data());
   if (!map) {
-    gifError_ = E_GIF_ERR_NOT_ENOUGH_MEM;
+    gif_->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
     return false;
   }
   // giflib keeps a copy of the table.
@@ -305,7 +291,6 @@ bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& in
   GifFreeMapObject(map);
   if (described == GIF_ERROR || EGifPutLine(gif_, const_cast<GifPixelType*>(indices.data()),
                                             static_cast<int>(indices.size())) == GIF_ERROR) {
-    gifError_ = gif_->Error;
     return false;
   }
   return true;
@@ -393,32 +378,23 @@ void GifWriter::Advance(const Rect& changed, pc::Nanos at, bool undone) {
 }
 
 bool GifWriter::Close(pc::Nanos end, std::string& error) {
-  if (!gif_) return Fail(error);
-  bool ok = !failed_;
-  if (ok && !started_) {
+  if (!gif_ || failed_) return Fail(error);
+  bool ok = true;
+  if (!started_) {
     // No frame came: one black pixel keeps the file a valid picture.
     pc::Frame blank;
     blank.Resize(1, 1);
     ok = AddFrame(blank, end, error);
+    if (!ok) return false;
   }
-  if (ok) ok = WritePending(std::max(end, pending_.at));
+  if (!WritePending(std::max(end, pending_.at))) return Fail(error);
   int gifError = 0;
-  if (EGifCloseFile(gif_, &gifError) == GIF_ERROR && ok) {
-    gifError_ = gifError;
-    ok = false;
-  }
+  const int closed = EGifCloseFile(gif_, &gifError);  // writes the trailer
   gif_ = nullptr;
-  if (std::fflush(file_) != 0 && ok) {
-    writeErrno_ = errno;
-    ok = false;
-  }
-  if (std::fclose(file_) != 0 && ok) {
-    writeErrno_ = errno;
-    ok = false;
-  }
-  file_ = nullptr;
-  if (!ok) return Fail(error);
-  return true;
+  if (closed == GIF_ERROR) file_->Fail(GifErrorString(gifError));
+  ok = file_->Close(error);
+  file_.reset();
+  return ok;
 }
 
 }  // namespace hosts

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "hosts/checked_file.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 
@@ -24,7 +25,8 @@ class GifWriter {
   // Closes an open file as Close(last frame's time) would, ignoring errors.
   ~GifWriter();
 
-  // Creates (or truncates) `path`. False with `error` set when it cannot.
+  // Creates (or truncates) `path`. False with `error` set when it cannot. Every error is
+  // "NAME: reason", reported once; a writer that failed writes nothing more.
   bool Open(const std::string& path, std::string& error);
   // The screen `frame` is shown from `at` on (times never fall). The first frame sets the
   // animation's size; a later frame of another size is centred on it, surrounded by its
@@ -76,11 +78,9 @@ class GifWriter {
   static int WriteToFile(GifFileType* gif, const std::uint8_t* data, int length);
 
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<CheckedFile> file_;
   GifFileType* gif_ = nullptr;
-  int writeErrno_ = 0;    // errno of the first failed write
-  int gifError_ = 0;      // giflib's error code of the first failure
-  bool failed_ = false;   // a write failed: nothing more is written
+  bool failed_ = false;   // a write failed and was reported: nothing more is written
   bool started_ = false;  // the first frame has fixed the size and the header is written
   int width_ = 0;
   int height_ = 0;

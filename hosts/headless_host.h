@@ -1,32 +1,21 @@
-// The headless host: no display, a virtual frame clock, keys from a script, snapshots on demand.
+// The headless front end: no display, a virtual frame clock, keys from the script, snapshots on
+// demand. The session ends with exit status 124 when the program waits for input that the
+// script does not give.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include <memory>
 
-#include "hosts/front_end.h"
-#include "hosts/key_script.h"
+#include "hosts/session.h"
 
 namespace hosts {
 
-class HeadlessHost : public FrontEnd {
+class HeadlessDisplay final : public Display {
  public:
-  explicit HeadlessHost(std::vector<ScriptItem> script) : script_(std::move(script)) {}
-
-  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
-  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
-  void Pace(pc::Machine& machine) override;
-  pc::Nanos Now() const override { return now_; }
-
-  // Virtual time that a test for a waiting key costs when none waits, so that a program
-  // polling only the keyboard still sees time pass.
-  static constexpr pc::Nanos kPollNanos = 1'000'000;
-
- private:
-  std::vector<ScriptItem> script_;
-  std::size_t next_ = 0;
-  pc::Nanos now_ = 0;
-  std::optional<pc::Nanos> holdUntil_;  // the end of the {frames:N} being waited out
+  bool EndWhenScriptUsedUp() const override { return true; }
+  // Never called: the session ends instead.
+  void Wait(Session&, pc::Machine&, pc::Nanos) override {}
 };
+
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(KeyScript script);
 
 }  // namespace hosts

@@ -1,9 +1,10 @@
 #include "hosts/key_script.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
+#include "hosts/pc_keys.h"
 #include "hosts/snapshot.h"
 #include "pc/cp437.h"
 
@@ -11,49 +12,55 @@ namespace hosts {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  pc::KeyStroke key;
-};
-
-constexpr std::array<NamedKey, 28> kNamedKeys = {{
-    {"Enter", pc::KeyStroke::Char(13, 28)},
-    {"Esc", pc::KeyStroke::Char(27, 1)},
-    {"Backspace", pc::KeyStroke::Char(8, 14)},
-    {"Tab", pc::KeyStroke::Char(9, 15)},
-    {"Ctrl-C", pc::KeyStroke::Char(3, 46)},
-    {"{", pc::KeyStroke::Char('{', 26)},
-    {"Up", pc::KeyStroke::Extended(pc::scan::kUp)},
-    {"Down", pc::KeyStroke::Extended(pc::scan::kDown)},
-    {"Left", pc::KeyStroke::Extended(pc::scan::kLeft)},
-    {"Right", pc::KeyStroke::Extended(pc::scan::kRight)},
-    {"Home", pc::KeyStroke::Extended(pc::scan::kHome)},
-    {"End", pc::KeyStroke::Extended(pc::scan::kEnd)},
-    {"PgUp", pc::KeyStroke::Extended(pc::scan::kPgUp)},
-    {"PgDn", pc::KeyStroke::Extended(pc::scan::kPgDn)},
-    {"Ins", pc::KeyStroke::Extended(pc::scan::kIns)},
-    {"Del", pc::KeyStroke::Extended(pc::scan::kDel)},
-    {"F1", pc::KeyStroke::Extended(59)},
-    {"F2", pc::KeyStroke::Extended(60)},
-    {"F3", pc::KeyStroke::Extended(61)},
-    {"F4", pc::KeyStroke::Extended(62)},
-    {"F5", pc::KeyStroke::Extended(63)},
-    {"F6", pc::KeyStroke::Extended(64)},
-    {"F7", pc::KeyStroke::Extended(65)},
-    {"F8", pc::KeyStroke::Extended(66)},
-    {"F9", pc::KeyStroke::Extended(67)},
-    {"F10", pc::KeyStroke::Extended(68)},
-    {"F11", pc::KeyStroke::Extended(pc::scan::kF11)},
-    {"F12", pc::KeyStroke::Extended(pc::scan::kF12)},
-}};
-
 // The most frames that the holds of one script add up to (about 19 days of virtual time).
 constexpr std::int64_t kMaxFrames = 100'000'000;
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std::string& error) {
-  items.clear();
+KeyScript::Item KeyScript::At(std::size_t index) const {
+  const std::uint16_t entry = entries_[index];
+  if (entry != 0) {
+    return {Kind::kKey,
+            pc::KeyStroke{static_cast<std::uint8_t>(entry & 0xFF),
+                          static_cast<std::uint8_t>(entry >> 8)},
+            {},
+            0};
+  }
+  const auto at =
+      std::lower_bound(directiveAt_.begin(), directiveAt_.end(), static_cast<std::uint32_t>(index));
+  const Directive& d = directives_[static_cast<std::size_t>(at - directiveAt_.begin())];
+  return {d.kind, {}, std::string_view(paths_).substr(d.pathStart, d.pathSize), d.frames};
+}
+
+void KeyScript::Clear() {
+  entries_.clear();
+  directives_.clear();
+  directiveAt_.clear();
+  paths_.clear();
+}
+
+void KeyScript::AddKey(pc::KeyStroke key) {
+  entries_.push_back(static_cast<std::uint16_t>(key.code | (key.scan << 8)));
+}
+
+void KeyScript::AddPath(Kind kind, std::string_view path) {
+  directiveAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+  directives_.push_back({0, static_cast<std::uint32_t>(paths_.size()),
+                         static_cast<std::uint32_t>(path.size()), kind});
+  paths_.append(path);
+  entries_.push_back(0);
+}
+
+void KeyScript::AddFrames(std::int64_t frames) {
+  directiveAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+  directives_.push_back({frames, 0, 0, Kind::kFrames});
+  entries_.push_back(0);
+}
+
+bool ParseKeyScript(std::string_view script, KeyScript& items, std::string& error) {
+  items.Clear();
+  // Never more items than bytes.
+  items.Reserve(script.size());
   std::int64_t totalFrames = 0;
   std::size_t pos = 0;
   while (pos < script.size()) {
@@ -66,8 +73,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
                 " has no code page 437 key code";
         return false;
       }
-      items.push_back(
-          {ScriptItem::Kind::kKey, pc::KeyStroke::Char(static_cast<std::uint8_t>(c)), {}, 0});
+      items.AddKey(pc::KeyStroke::Char(static_cast<std::uint8_t>(c)));
       continue;
     }
     // "{{}" is a literal brace; otherwise the directive runs to the next "}".
@@ -79,22 +85,23 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
     }
     const std::string_view name = script.substr(pos + 1, close - pos - 1);
     pos = close + 1;
-    bool found = false;
-    for (const NamedKey& k : kNamedKeys) {
-      if (k.name == name) {
-        items.push_back({ScriptItem::Kind::kKey, k.key, {}, 0});
-        found = true;
-        break;
-      }
+    if (name == "{") {
+      items.AddKey(pc::KeyStroke::Char('{', 26));
+      continue;
     }
-    if (found) continue;
-    if (name.substr(0, 5) == "snap:") {
+    if (const auto key = keys::StrokeOfName(name)) {
+      items.AddKey(*key);
+      continue;
+    }
+    if (name.substr(0, 5) == "snap:" || name.substr(0, 5) == "shot:") {
       const std::string_view path = name.substr(5);
+      const bool snap = name[1] == 'n';
       if (!IsSnapshotName(path)) {
-        error = "key script: {snap:FILE} needs a file name ending in .png or .txt";
+        error = std::string("key script: {") + (snap ? "snap" : "shot") +
+                ":FILE} needs a file name ending in .png or .txt";
         return false;
       }
-      items.push_back({ScriptItem::Kind::kSnap, {}, std::string(path), 0});
+      items.AddPath(snap ? KeyScript::Kind::kSnap : KeyScript::Kind::kShot, path);
       continue;
     }
     if (name.substr(0, 7) == "frames:") {
@@ -112,7 +119,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptItem>& items, std
         error = "key script: the {frames:N} of a script hold at most 100000000 frames in all";
         return false;
       }
-      items.push_back({ScriptItem::Kind::kFrames, {}, {}, n});
+      items.AddFrames(n);
       continue;
     }
     error = "key script: unknown key or directive {" + std::string(name) + "}";

@@ -19,30 +19,46 @@ std::string UsageText(const std::string& program) {
          "  --headless          no display; a virtual clock of 60 frames per second\n"
          "  --terminal          run in this terminal (chosen by itself when there is no display)\n"
          "  --keys SCRIPT       type the keys of SCRIPT whenever the program asks for input\n"
-         "  --keys-file FILE    the same, with the script read from FILE\n"
+         "  --keys-file FILE    the same, with the script read from FILE (at most 16 MiB)\n"
          "  --final-snap FILE   write a snapshot (.png or .txt) when the session ends\n"
          "  --export FILE.csv   the simulators: every run's samples (run,k,t,u,y) into FILE\n"
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
          "  --help              this text\n"
+         "  --version           the program's name and version\n"
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
          "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
-         "taken the keys before it and asks again; {frames:N} holds the keys after it for N\n"
-         "frames (at most 100000000 frames in all).\n";
+         "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
+         "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
+         "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
+         "types Enter, so the file can hold one answer per line.\n";
+}
+
+std::string VersionText(const std::string& program) {
+  return program + " (" PC_PACKAGE_NAME ") " PC_VERSION "\n";
 }
 
 namespace {
 
-// The whole content of the file at `path`; nothing when it cannot be opened or read (a folder,
-// for one).
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The whole content of the file at `path`, at most `limit` bytes; nothing when it cannot be
+// opened or read (a folder, for one), and `tooLarge` set when it holds more. Reading stops
+// past the limit, so an endless source (/dev/zero, a pipe) ends too.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+                                         bool& tooLarge) {
+  tooLarge = false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return std::nullopt;
   std::string content;
   char buffer[4096];
   std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    if (n > limit - content.size()) {
+      tooLarge = true;
+      return std::nullopt;
+    }
+    content.append(buffer, n);
+  }
   if (std::ferror(file.get())) return std::nullopt;
   return content;
 }
@@ -56,6 +72,28 @@ bool HasNameWithExtension(std::string_view path, std::string_view extension) {
 
 }  // namespace
 
+std::string KeyFileScript(std::string_view content) {
+  // The file's final line end only closes its last line.
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with('\n')) {
+    content.remove_suffix(1);
+  }
+  std::string script;
+  script.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n') {
+      script += "{Enter}";
+    } else if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+      script += "{Enter}";
+      ++i;
+    } else {
+      script += content[i];
+    }
+  }
+  return script;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
   for (int i = 1; i < argc; ++i) {
@@ -68,14 +106,25 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       out = argv[++i];
       return true;
     };
+    // A flag given twice is refused like a valued option given twice.
+    auto flag = [&](bool& out) {
+      if (out) {
+        error = "give " + std::string(arg == "-h" ? "--help" : arg) + " only once";
+        return false;
+      }
+      out = true;
+      return true;
+    };
     if (arg == "--help" || arg == "-h") {
-      options.help = true;
+      if (!flag(options.help)) return false;
+    } else if (arg == "--version") {
+      if (!flag(options.version)) return false;
     } else if (arg == "--headless") {
-      options.headless = true;
+      if (!flag(options.headless)) return false;
     } else if (arg == "--terminal") {
-      options.terminal = true;
+      if (!flag(options.terminal)) return false;
     } else if (arg == "--fullscreen") {
-      options.fullscreen = true;
+      if (!flag(options.fullscreen)) return false;
     } else if (arg == "--keys" || arg == "--keys-file") {
       if (options.haveKeys) {
         error = "give the key script only once (--keys or --keys-file)";
@@ -84,14 +133,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       std::string v;
       if (!value(v)) return false;
       if (arg == "--keys-file") {
-        std::optional<std::string> content = ReadWholeFile(v);
+        bool tooLarge = false;
+        std::optional<std::string> content = ReadWholeFile(v, kMaxKeyScriptFileBytes, tooLarge);
         if (!content) {
-          error = "cannot read key script file " + v;
+          error = tooLarge ? "key script file " + v + " is larger than 16 MiB"
+                           : "cannot read key script file " + v;
           return false;
         }
-        v = std::move(*content);
-        // A trailing line end of the file is not part of the script.
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        v = KeyFileScript(*content);
       }
       options.keys = v;
       options.haveKeys = true;
@@ -139,7 +188,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return false;
   }
   if (options.haveKeys) {
-    std::vector<ScriptItem> items;
+    KeyScript items;
     if (!ParseKeyScript(options.keys, items, error)) return false;
   }
   return true;

@@ -1,6 +1,5 @@
 #include "hosts/run_export.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -42,33 +41,25 @@ std::string RunComment(int run, const std::string& program, const platform::RunS
   return line;
 }
 
-CsvExport::~CsvExport() {
-  if (file_) std::fclose(file_);
-}
-
-bool CsvExport::Fail(int errorNumber, std::string& error) {
-  failed_ = true;
-  error = "cannot write " + path_ + ": " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
+bool CsvExport::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  run_ = 0;
+  reported_ = false;
+  file_ = std::make_unique<CheckedFile>(path);
+  static const char kHeader[] = "run,k,t,u,y\n";
+  if (Write(kHeader, sizeof kHeader - 1, error)) return true;
+  file_.reset();
   return false;
 }
 
-bool CsvExport::Open(const std::string& path, std::string& error) {
-  if (file_) std::fclose(file_);
-  path_ = path;
-  run_ = 0;
-  failed_ = false;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return Fail(errno, error);
-  // Long runs write many rows: a large buffer keeps the cost per row to the formatting.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
-  static const char kHeader[] = "run,k,t,u,y\n";
-  return Write(kHeader, sizeof kHeader - 1, error);
-}
-
 bool CsvExport::Write(const char* data, std::size_t size, std::string& error) {
-  if (failed_ || !file_) return Fail(EIO, error);
-  if (std::fwrite(data, 1, size, file_) != size) return Fail(errno, error);
-  return true;
+  if (file_->Write(data, size)) return true;
+  // The reason, as the file gives it at its close.
+  std::string reason;
+  file_->Close(reason);
+  error = reason;
+  reported_ = true;
+  return false;
 }
 
 bool CsvExport::BeginRun(const std::string& program, const platform::RunSettings& run,
@@ -98,12 +89,12 @@ bool CsvExport::Row(std::int64_t k, double t, double u, double y, std::string& e
 
 bool CsvExport::Close(std::string& error) {
   if (!file_) return true;
-  // A write that failed before has been reported then.
-  bool ok = true;
-  if (!failed_ && std::fflush(file_) != 0) ok = Fail(errno, error);
-  if (std::fclose(file_) != 0 && ok && !failed_) ok = Fail(errno, error);
-  file_ = nullptr;
-  return ok;
+  std::string reason;
+  const bool ok = file_->Close(reason);
+  file_.reset();
+  if (ok || reported_) return true;
+  error = reason;
+  return false;
 }
 
 }  // namespace hosts

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "hosts/checked_file.h"
 #include "platform/run_log.h"
 
 namespace hosts {
@@ -21,14 +22,9 @@ std::string RunComment(int run, const std::string& program, const platform::RunS
 // one row per sample, the values in their shortest exact decimal form.
 class CsvExport {
  public:
-  CsvExport() = default;
-  CsvExport(const CsvExport&) = delete;
-  CsvExport& operator=(const CsvExport&) = delete;
-  ~CsvExport();
-
   // Creates (or truncates) `path` and writes the header. False with `error` set when it cannot.
   bool Open(const std::string& path, std::string& error);
-  // False with `error` set once a write has failed.
+  // The errors are "NAME: reason"; after the first failure nothing more is written.
   bool BeginRun(const std::string& program, const platform::RunSettings& run, std::string& error);
   bool Row(std::int64_t k, double t, double u, double y, std::string& error);
   // Writes what is buffered and closes the file; false with `error` set when that fails (a
@@ -38,13 +34,12 @@ class CsvExport {
 
  private:
   bool Write(const char* data, std::size_t size, std::string& error);
-  bool Fail(int errorNumber, std::string& error);
 
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<CheckedFile> file_;
   int run_ = 0;
-  std::string runField_;  // "3," for the rows of run 3
-  bool failed_ = false;
+  std::string runField_;   // "3," for the rows of run 3
+  bool reported_ = false;  // a failure has been reported
 };
 
 }  // namespace hosts

@@ -5,10 +5,10 @@
 #endif
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "hosts/checked_file.h"
 #include "pc/cp437.h"
 
 namespace hosts {
@@ -21,36 +21,50 @@ bool IsSnapshotName(std::string_view path) {
   return extension == ".png" || extension == ".txt";
 }
 
+#ifdef PC_HAVE_PNG
+namespace {
+
+// libpng writes through the checked file; its own errors become the file's failure instead
+// of a line of its own on standard error.
+void PngWrite(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<CheckedFile*>(png_get_io_ptr(png))->Write(data, size);
+}
+void PngFlush(png_structp) {}
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  static_cast<CheckedFile*>(png_get_error_ptr(png))->Fail(message);
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+#endif
+
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error) {
 #ifndef PC_HAVE_PNG
   (void)frame;
-  error = "this build writes no PNG files (" + path + ")";
+  error = path + ": this build writes no PNG files";
   return false;
 #else
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) {
-    error = "cannot write " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  CheckedFile file(path);
+  if (file.Failed()) return file.Close(error);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, &PngError, &PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    error = "out of memory writing " + path;
-    return false;
+    file.Fail("out of memory");
+    return file.Close(error);
   }
   std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
-    return false;
+    return file.Close(error);
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &file, &PngWrite, &PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y) {
+  for (int y = 0; y < frame.height && !file.Failed(); ++y) {
     for (int x = 0; x < frame.width; ++x) {
       const pc::Rgb c = frame.At(x, y);
       row[x * 3 + 0] = static_cast<png_byte>(c >> 16);
@@ -59,9 +73,9 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string& erro
     }
     png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
+  if (!file.Failed()) png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return file.Close(error);
 #endif
 }
 
@@ -81,13 +95,7 @@ std::string TextSnapshot(const pc::TextScreen& text) {
 
 bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::string& error) {
   if (path.size() >= 4 && path.substr(path.size() - 4) == ".txt") {
-    std::ofstream out(path, std::ios::binary);
-    out << TextSnapshot(machine.Text());
-    if (!out) {
-      error = "cannot write " + path;
-      return false;
-    }
-    return true;
+    return WriteWholeFile(path, TextSnapshot(machine.Text()), error);
   }
   pc::Frame frame;
   machine.Render(frame);

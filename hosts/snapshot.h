@@ -13,13 +13,15 @@ namespace hosts {
 // one character before the extension.
 bool IsSnapshotName(std::string_view path);
 
-// Writes `frame` as an 8-bit RGB, non-interlaced PNG. False with `error` set on failure.
+// Writes `frame` as an 8-bit RGB, non-interlaced PNG. False with `error` = "NAME: reason" on
+// any failure.
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error);
 
 // The text screen's 25 rows in UTF-8, trailing blanks trimmed, each ending in a line feed.
 std::string TextSnapshot(const pc::TextScreen& text);
 
 // A snapshot by the file's extension: ".png" the displayed screen, ".txt" the text screen.
+// False with `error` = "NAME: reason" on any failure.
 bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::string& error);
 
 // The first file name "<stem>-NNN.png" in the current folder that does not exist yet.

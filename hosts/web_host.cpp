@@ -8,9 +8,11 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "hosts/front_end.h"
+#include "hosts/web_keys.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -92,5 +94,26 @@ std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::s
 }
 
 }  // namespace hosts
+
+// The page asks the key table about a keydown event through this buffer: the event's code and
+// its key text, each as UTF-8 ending in a zero byte, in the buffer's two halves. (A direct call
+// with strings would wait for the program while it sleeps for a key.)
+namespace {
+constexpr std::size_t kKeyTextSize = 64;
+char keyEvent[2 * kKeyTextSize];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* PcKeyEventBuffer() {
+  return keyEvent;
+}
+
+// The PC key of the event in the buffer with `modifiers` held: code | scan << 8, or -1 when the
+// PC has none.
+extern "C" EMSCRIPTEN_KEEPALIVE int PcKeyOf(int modifiers) {
+  keyEvent[kKeyTextSize - 1] = keyEvent[2 * kKeyTextSize - 1] = '\0';
+  const auto stroke = hosts::web::KeyFromBrowser(keyEvent, keyEvent + kKeyTextSize,
+                                                 static_cast<unsigned>(modifiers));
+  return stroke ? stroke->code | stroke->scan << 8 : -1;
+}
 
 #endif  // __EMSCRIPTEN__

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/front_end.h"
@@ -66,7 +67,7 @@ bool IsModifier(SDL_Scancode code) {
 
 class WindowHost final : public FrontEnd {
  public:
-  WindowHost(std::string name, const Options& options, std::vector<ScriptItem> script)
+  WindowHost(std::string name, const Options& options, KeyScript script)
       : name_(std::move(name)), options_(options), script_(std::move(script)) {}
   ~WindowHost() override { Close(); }
   WindowHost(const WindowHost&) = delete;
@@ -135,7 +136,7 @@ class WindowHost final : public FrontEnd {
   bool closed_ = false;
   bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
-  std::vector<ScriptItem> script_;
+  KeyScript script_;
   std::size_t nextItem_ = 0;
   std::optional<pc::Nanos> holdUntil_;  // the end of the {frames:N} being waited out
 
@@ -144,6 +145,7 @@ class WindowHost final : public FrontEnd {
   int quickPolls_ = 0;
   pc::Nanos lastPoll_ = 0;
   std::vector<pc::KeyStroke> typed_;
+  bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
   // texture and the window yet, the others are (apart from the cursor). `stale_` says the
@@ -280,6 +282,7 @@ void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       OnKeyDown(machine, event.key);
       break;
     case SDL_TEXTINPUT:
+      if (std::exchange(dropText_, false)) break;  // the text of Alt+E and the like
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
       if (ended_) break;
@@ -302,6 +305,7 @@ void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);
@@ -359,21 +363,22 @@ void WindowHost::SleepUntil(pc::Machine& machine, pc::Nanos until) {
 }
 
 void WindowHost::FeedScript(pc::Machine& machine) {
-  while (nextItem_ < script_.size()) {
-    const ScriptItem& item = script_[nextItem_];
+  while (nextItem_ < script_.Size()) {
+    const KeyScript::Item item = script_.At(nextItem_);
     switch (item.kind) {
-      case ScriptItem::Kind::kKey:
+      case KeyScript::Kind::kKey:
         if (!machine.Keys().Push(item.key)) return;
         break;
-      case ScriptItem::Kind::kSnap: {
+      case KeyScript::Kind::kSnap:
+      case KeyScript::Kind::kShot: {
         if (!machine.Keys().Empty()) return;
         std::string error;
-        if (!WriteSnapshot(item.path, machine, error)) {
+        if (!WriteSnapshot(std::string(item.path), machine, error)) {
           throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
         }
         break;
       }
-      case ScriptItem::Kind::kFrames:
+      case KeyScript::Kind::kFrames:
         if (!holdUntil_) holdUntil_ = Now() + item.frames * kFrame;
         if (Now() < *holdUntil_) return;
         holdUntil_.reset();
@@ -464,16 +469,12 @@ void WindowHost::UploadCell(const Cursor& cell) {
   const Rect rect = CellRect(cell);
   Upload(rect);
   if (drawnCursor_ != cell) return;
-  const SDL_Rect underline{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
-                           window::kCursorRows};
+  const SDL_Rect cellRect{rect.x, rect.y, rect.w, rect.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &underline, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < underline.h; ++y) {
-    pc::Rgb* row = reinterpret_cast<pc::Rgb*>(static_cast<char*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * pitch);
-    std::fill(row, row + underline.w, cell.colour);
-  }
+  if (SDL_LockTexture(texture_, &cellRect, &pixels, &pitch) != 0) return;
+  window::DrawCursor(cell, static_cast<pc::Rgb*>(pixels),
+                     pitch / static_cast<int>(sizeof(pc::Rgb)));
   SDL_UnlockTexture(texture_);
 }
 
@@ -631,7 +632,7 @@ void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
 
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
                                              std::string& error) {
-  std::vector<ScriptItem> script;
+  KeyScript script;
   if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
   auto host = std::make_unique<WindowHost>(name, options, std::move(script));
   if (!host->Open(error)) return nullptr;

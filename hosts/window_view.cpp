@@ -122,10 +122,9 @@ std::optional<Cursor> CursorAt(const pc::Machine& machine, pc::Nanos now) {
   return Cursor{column, row, pc::TextColour(text.At(column, row).attr & 15)};
 }
 
-void DrawCursor(const Cursor& cursor, pc::Rgb* pixels, int pitch) {
+void DrawCursor(const Cursor& cursor, pc::Rgb* cell, int pitch) {
   for (int y = kCellHeight - kCursorRows; y < kCellHeight; ++y) {
-    pc::Rgb* out = pixels + static_cast<std::size_t>(cursor.row * kCellHeight + y) * pitch +
-                   cursor.column * kCellWidth;
+    pc::Rgb* out = cell + static_cast<std::size_t>(y) * pitch;
     std::fill(out, out + kCellWidth, cursor.colour);
   }
 }

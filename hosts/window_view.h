@@ -90,7 +90,8 @@ inline constexpr int kCursorRows = 2;
 // The cursor to draw at `now`: only on the text screen, and only in its visible phase.
 std::optional<Cursor> CursorAt(const pc::Machine& machine, pc::Nanos now);
 
-// Draws `cursor` into `pixels`, the rows of a 640 x 400 text frame (`pitch` pixels apart).
-void DrawCursor(const Cursor& cursor, pc::Rgb* pixels, int pitch);
+// Draws the cursor's underline (its colour in the cell's last kCursorRows rows) into the 8 x 16
+// cell whose top-left pixel is `cell`, its rows `pitch` pixels apart.
+void DrawCursor(const Cursor& cursor, pc::Rgb* cell, int pitch);
 
 }  // namespace hosts::window

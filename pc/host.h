@@ -1,9 +1,12 @@
 // The narrow interface through which the emulated PC hands control to its front end.
 //
-// The program runs on one thread. It reaches the host only at its blocking points: a key read
-// with an empty buffer, a test for a waiting key, console line input, a read of the retrace
-// status and an animation pacing point. There the host may present the screen, pump its own
-// events and sleep until something can happen. Nothing in pc/ or platform/ knows which host runs.
+// The program runs on one thread. It reaches the host at its blocking points: a key read with an
+// empty buffer, a test for a waiting key, console line input, a read of the retrace status and
+// an animation pacing point. There the host may present the screen, pump its own events and
+// sleep until something can happen. While the program computes, the platform libraries hand
+// the host control now and then as well (Service), so that a front end can show a long run as
+// it grows and end it when its window is closed. Nothing in pc/ or platform/ knows which host
+// runs.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,12 @@ class Host {
 
   // The frame clock: virtual time headless, the steady clock in a window.
   virtual Nanos Now() const = 0;
+
+  // The program is computing (drawing, accessing ports, stepping a run): called after every
+  // few thousand such operations. A live front end may present the screen and handle its
+  // events here, and end the session by throwing sys::Termination; it must not wait. Computing
+  // takes no time on a virtual clock, so a headless host does nothing.
+  virtual void Service(Machine& /*machine*/) {}
 };
 
 }  // namespace pc

@@ -98,6 +98,37 @@ void EchoChar(std::uint8_t ch) {
   }
 }
 
+// Takes back the echo of the last character of an input line: the cell before the cursor is
+// blanked and the cursor moves onto it, to the end of the row above when the line has wrapped,
+// so that the screen always shows the line as it will be read.
+void UnechoChar() {
+  pc::Machine& m = platform::Pc();
+  const bool text = m.Mode() == pc::VideoMode::kText;
+  int x = text ? m.Text().CursorX() : m.ttyColumn;
+  int y = text ? m.Text().CursorY() : m.ttyRow;
+  if (x > 0) {
+    --x;
+  } else if (y > 0) {
+    x = pc::TextScreen::kColumns - 1;
+    --y;
+  } else {
+    return;
+  }
+  // The blank's own advance stays within the screen (at most to the start of row y + 1), so
+  // it never scrolls.
+  if (text) {
+    m.Text().SetCursor(x, y);
+    m.Text().PutGlyph(' ', textAttr);
+    m.Text().SetCursor(x, y);
+  } else {
+    m.ttyColumn = x;
+    m.ttyRow = y;
+    PutGraphicsChar(m, ' ', false);
+    m.ttyColumn = x;
+    m.ttyRow = y;
+  }
+}
+
 // The code of a character held in a char.
 unsigned Code(char c) {
   return static_cast<unsigned char>(c);
@@ -190,7 +221,7 @@ void ReadLine(char (&line)[kLineCapacity + 1], int& length) {
     } else if (c == 8) {
       if (length > 0) {
         --length;
-        PutCp437("\b \b");
+        UnechoChar();
       }
     } else if (length < kLineCapacity) {
       // Control codes stay in the line too: a number's run ends at any code up to 32.
@@ -230,7 +261,7 @@ bool ParseReal(std::string_view token, double& value) {
   return true;
 }
 
-sys::Real ReadReal() {
+sys::Real ReadReal(sys::CodeLocation where) {
   char line[kLineCapacity + 1];
   int length = 0;
   int pos = 0;
@@ -245,7 +276,7 @@ sys::Real ReadReal() {
   const int count = std::min(end - pos, kMaxNumberLength);
   double value = 0;
   if (!ParseReal(std::string_view(line + pos, static_cast<std::size_t>(count)), value)) {
-    sys::RunError(sys::kInvalidNumericFormat);
+    sys::RunError(sys::kInvalidNumericFormat, where);
   }
   return value;  // the rest of the line is discarded
 }

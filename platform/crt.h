@@ -40,8 +40,9 @@ void ReadLine(char (&line)[kLineCapacity + 1], int& length);
 
 // Reads a real from console input: skips codes up to 32 (reading further lines as needed),
 // takes the following run of codes above 32 (its first 64 count), and discards the rest of the
-// line. Runtime error 106 unless the run is a decimal real in the range of a real.
-sys::Real ReadReal();
+// line. Runtime error 106 unless the run is a decimal real in the range of a real; the error
+// names `where`, the program's statement that reads the number.
+sys::Real ReadReal(sys::CodeLocation where = sys::CodeLocation::Here());
 
 // Parses `token` by the number grammar: optional sign, digits, optionally a point and digits,
 // optionally E or e and an optionally signed integer. False for anything else and for values

@@ -6,6 +6,7 @@
 #include "pc/font.h"
 #include "platform/machine_access.h"
 #include "platform/runtime.h"
+#include "platform/service.h"
 
 namespace graph {
 
@@ -362,6 +363,7 @@ std::int32_t GetY() {
 }
 
 void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  platform::CountWork();
   Surface surface;
   const int colour = state.colour;
   Trace(std::int64_t{state.viewX1} + x1, std::int64_t{state.viewY1} + y1,
@@ -370,6 +372,7 @@ void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
 }
 
 void PutPixel(std::int32_t x, std::int32_t y, int colour) {
+  platform::CountWork();
   Surface surface;
   const std::int64_t sx = std::int64_t{state.viewX1} + x;
   const std::int64_t sy = std::int64_t{state.viewY1} + y;

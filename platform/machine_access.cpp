@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/ports.h"
+#include "platform/service.h"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ void Attach(pc::Machine* machine) {
   graph::internal::ResetState();
   dos::internal::ResetState();
   ports::internal::ResetState();
+  internal::serviceCountdown = kServiceWork;
 }
 
 }  // namespace platform

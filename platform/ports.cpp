@@ -1,6 +1,7 @@
 #include "platform/ports.h"
 
 #include "platform/machine_access.h"
+#include "platform/service.h"
 
 namespace ports {
 
@@ -22,11 +23,13 @@ void Record(TraceEvent::Kind kind, std::uint16_t address, std::uint16_t value) {
 }  // namespace
 
 void OutWord(std::uint16_t port, std::uint16_t value) {
+  platform::CountWork();
   Record(TraceEvent::Kind::kOutWord, port, value);
   platform::Pc().Vga().OutWord(port, value);
 }
 
 void OutByte(std::uint16_t port, std::uint8_t value) {
+  platform::CountWork();
   Record(TraceEvent::Kind::kOutByte, port, value);
   platform::Pc().Vga().OutByte(port, value);
 }
@@ -42,12 +45,14 @@ std::uint8_t InByte(std::uint16_t port) {
 }
 
 std::uint8_t ReadVideo(std::uint16_t offset) {
+  platform::CountWork();
   const std::uint8_t value = platform::Pc().Vga().ReadWindow(offset);
   Record(TraceEvent::Kind::kReadVideo, offset, value);
   return value;
 }
 
 void WriteVideo(std::uint16_t offset, std::uint8_t value) {
+  platform::CountWork();
   Record(TraceEvent::Kind::kWriteVideo, offset, value);
   platform::Pc().Vga().WriteWindow(offset, value);
 }

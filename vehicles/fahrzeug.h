@@ -56,13 +56,14 @@ FreeStore& CurrentFreeStore();
 void UseFreeStore(FreeStore* store);
 
 // Runs `make`, a new-expression creating a vehicle, and returns its result; an exhausted free
-// store (the object's memory or the copy of its name) ends the program with runtime error 203.
+// store (the object's memory or the copy of its name) ends the program with runtime error 203,
+// reported at `where`, the creating statement.
 template <typename Make>
-auto Create(Make make) {
+auto Create(Make make, sys::CodeLocation where = sys::CodeLocation::Here()) {
   try {
     return make();
   } catch (const std::bad_alloc&) {
-    sys::RunError(sys::kHeapOverflow);
+    sys::RunError(sys::kHeapOverflow, where);
   }
 }
 

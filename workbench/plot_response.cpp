@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/graph.h"
-#include "platform/run_log.h"
+#include "platform/service.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -113,6 +113,8 @@ void PlotResponse() {
   Real x(AxisX);
   std::int32_t previousRow = zeroRow;
   for (SampleIndex k = 0; k < samples; ++k) {
+    // A run of many samples keeps its front end live: the curve shows as it grows.
+    platform::CountWork();
     const Real y = ModelStep(k);
     if (sampleLog) [[unlikely]] {
       sampleLog->Sample(k, static_cast<double>(k) * sampleTime, RunParams.LoopInput.Value(),

@@ -1,6 +1,5 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/run_log.h"
 #include "workbench/workbench.h"
 
 void StartUp() {
@@ -21,30 +20,6 @@ void EnterGraphics() {
   graph::SetGraphMode(RunParams.GraphMode);
   graph::SetTextJustify(graph::LeftText, graph::BottomText);
   graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-}
-
-platform::RunSettings CurrentRunSettings() {
-  platform::RunSettings run;
-  run.sampleTime = RunParams.SampleTime.Value();
-  run.timeRange = RunParams.TimeRange.Value();
-  run.ampFactor = RunParams.AmpFactor.Value();
-  switch (RunParams.Excitation) {
-    case ExcitationKind::Impulse:
-      run.excitation = "impulse";
-      break;
-    case ExcitationKind::Ramp:
-      run.excitation = "ramp";
-      break;
-    case ExcitationKind::Step:
-      run.excitation = "step";
-      break;
-  }
-  run.parameters = ModelParameters();
-  return run;
-}
-
-void ReportRun() {
-  if (platform::RunLog* log = platform::AttachedRunLog()) log->BeginRun(CurrentRunSettings());
 }
 
 int SimulatorProgram() {

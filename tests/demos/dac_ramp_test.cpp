@@ -137,8 +137,7 @@ TEST_F(DacRampInProcess, DuringTheRampColourFifteenIsFullRedAndColourZeroLevelTh
 
 class DacRampProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   testing_support::ProcessResult Run(const std::string& keys) {
     return testing_support::RunProcess(testing_support::ProgramPath("dac_ramp"),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,8 +225,7 @@ TEST_F(VgaBoxesInProcess, TheStaticFigureSetsTheWholeBorderAndBothDiagonals) {
 
 class VgaBoxesProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   testing_support::ProcessResult Run(const std::vector<std::string>& args) {
     return testing_support::RunProcess(testing_support::ProgramPath("vga_boxes"), args);
@@ -248,6 +248,23 @@ TEST_F(VgaBoxesProgram, TheScreenIsTheStaticFigureAfterEveryPassAndAtTheEnd) {
   ExpectStatic(File("pass1.png"));
   ExpectStatic(File("pass2.png"));
   ExpectStatic(File("end.png"));
+}
+
+TEST_F(VgaBoxesProgram, ShotsCatchTheAnimationAndScriptTimeIsSessionTime) {
+  // Frame 300 comes in the second pass (frames 222 to 443); its start shows the picture of
+  // frame 299, a figure, and the start of frame 301 the static figure. The x typed at frame
+  // 301 is found at the key test after that pass, before the shot due in the third pass.
+  const auto r = Run({"--headless", "--keys",
+                      "{frames:300}{shot:" + File("f.png") + "}{frames:1}{shot:" + File("g.png") +
+                          "}x{frames:200}{shot:" + File("late.png") + "}",
+                      "--final-snap", File("end.png")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  pc::Frame f;
+  ASSERT_TRUE(testing_support::ReadPng(File("f.png"), f));
+  EXPECT_NE(FirstDifference(f, StaticFigure()), "");
+  ExpectStatic(File("g.png"));
+  ExpectStatic(File("end.png"));
+  EXPECT_FALSE(std::filesystem::exists(File("late.png")));
 }
 
 TEST_F(VgaBoxesProgram, AKeyWaitingAtTheFirstTestEndsTheProgram) {

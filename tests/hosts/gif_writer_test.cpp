@@ -94,8 +94,7 @@ std::vector<Shown> Decode(const std::string& path, int& width, int& height, bool
 
 class GifWriterTest : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string path = dir + "/a.gif";
   hosts::GifWriter gif;
   std::string error;
@@ -283,8 +282,7 @@ TEST_F(GifWriterTest, AScreenOfAnotherSizeIsCentredOnItsBorderColour) {
 TEST(GifWriterFailures, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   hosts::GifWriter gif;
   std::string error;
-  const std::string missing =
-      testing_support::ScratchDir("GifWriterFailures") + "/no such folder/a.gif";
+  const std::string missing = testing_support::CurrentTestScratchDir() + "/no such folder/a.gif";
   EXPECT_FALSE(gif.Open(missing, error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;

@@ -19,8 +19,7 @@ using testing_support::RunProcess;
 
 class HeadlessProbe : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Probe(const std::vector<std::string>& args) {
     return RunProcess(testing_support::ProgramPath("console_probe"), args);
@@ -126,6 +125,18 @@ TEST_F(HeadlessProbe, ExtendedKeysArriveAsZeroAndScanCode) {
             "9 3 123 125 132");
 }
 
+TEST_F(HeadlessProbe, ModifiedKeysArriveAsThePcGivesThem) {
+  const ProcessResult r = Probe({"--headless", "--keys",
+                                 "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}"
+                                 "{Alt-F12}{Ctrl-PgUp}{snap:" +
+                                     File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("k.txt")), 0),
+            "Probe: 0 84 0 18 0 115 0 15 0 120 0 103 0 140 0 132");
+  // A character key needs a modifier in braces: its plain form is written as itself.
+  EXPECT_EQ(Probe({"--headless", "--keys", "k{e}q"}).exitCode, 2);
+}
+
 TEST_F(HeadlessProbe, KeyFloodBeyondTheBufferStillArrivesInOrder) {
   // The script hands over keys as the buffer has room, so a long script loses nothing.
   std::string keys = "k";
@@ -148,6 +159,21 @@ TEST_F(HeadlessProbe, FramesDirectiveHoldsKeysWhileTheProgramPolls) {
   EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: polls=1002");
 }
 
+TEST_F(HeadlessProbe, KeysFileLinesEndInEnter) {
+  // One answer per line, with LF and CR LF line ends: each line end is the key 13.
+  { std::ofstream(File("lines.txt"), std::ios::binary) << "k\nA\r\n\nq\n"; }
+  const ProcessResult r =
+      Probe({"--headless", "--keys-file", File("lines.txt"), "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: 13 65 13 13");
+  // The number dialog of a simulator, answered one line at a time.
+  { std::ofstream(File("number.txt"), std::ios::binary) << "n2.5\r\nx\n"; }
+  const ProcessResult n =
+      Probe({"--headless", "--keys-file", File("number.txt"), "--final-snap", File("n.txt")});
+  ASSERT_EQ(n.exitCode, 0) << n.err;
+  EXPECT_EQ(Line(ReadFile(File("n.txt")), 3), "value=2.500000");
+}
+
 TEST_F(HeadlessProbe, KeysFileAndHelp) {
   { std::ofstream(File("keys.txt")) << "n42{Enter}x\n"; }
   ProcessResult r =
@@ -158,7 +184,12 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
   EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
+  EXPECT_NE(r.out.find("--version"), std::string::npos);
+  r = Probe({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "console_probe (pcloops) " PC_VERSION "\n");
   { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
+  { std::ofstream(File("huge.txt"), std::ios::binary) << std::string((16u << 20) + 1, 'x'); }
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--headless", "--keys"},
         {"--bogus"},
@@ -168,12 +199,61 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
         {"--headless", "--final-snap", File("x.bmp")},
         {"--headless", "--final-snap", File("a.txt"), "--final-snap", File("b.txt")},
         {"--headless", "--scale", "2", "--scale", "3"},
-        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")}}) {
+        {"--headless", "--keys", "x", "--keys-file", File("keys.txt")},
+        // flags given twice, also under their two names
+        {"--headless", "--headless", "--final-snap", File("a.txt")},
+        {"--fullscreen", "--fullscreen", "--headless", "--final-snap", File("a.txt")},
+        {"--help", "--help"},
+        {"-h", "--help"},
+        {"--terminal", "--terminal", "--final-snap", File("a.txt")},
+        // key script files beyond 16 MiB, also endless ones
+        {"--headless", "--keys-file", File("huge.txt"), "--final-snap", File("a.txt")},
+        {"--headless", "--keys-file", "/dev/zero", "--final-snap", File("a.txt")}}) {
     r = Probe(bad);
     EXPECT_EQ(r.exitCode, 2) << bad.back();
     EXPECT_FALSE(r.err.empty()) << bad.back();
     EXPECT_FALSE(std::filesystem::exists(File("a.txt")) || std::filesystem::exists(File("b.txt")));
   }
+}
+
+TEST_F(HeadlessProbe, AFailedWriteIsReportedOnceWithTheFileAndTheReason) {
+  // Given files on a full device (small enough to sit in a write buffer) and in no folder
+  const std::string fullTxt = File("full.txt");
+  const std::string fullPng = File("full.png");
+  std::filesystem::create_symlink("/dev/full", fullTxt);
+  std::filesystem::create_symlink("/dev/full", fullPng);
+  const std::string noFolder = File("none/a.png");
+  const std::string full = ": No space left on device\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--keys", "k{snap:" + fullTxt + "}q"}, 2, "headless: " + fullTxt + full},
+      {{"--keys", "k{snap:" + fullPng + "}q"}, 2, "headless: " + fullPng + full},
+      {{"--keys", "k{snap:" + noFolder + "}q"},
+       2,
+       "headless: " + noFolder + ": No such file or directory\n"},
+      // A normal end whose final snapshot is lost ends with 2; another end keeps its status
+      {{"--keys", "kq", "--final-snap", fullTxt}, 2, "console_probe: " + fullTxt + full},
+      {{"--keys", "kq", "--final-snap", fullPng}, 2, "console_probe: " + fullPng + full},
+      {{"--keys", "z", "--final-snap", fullTxt}, 3, "console_probe: " + fullTxt + full},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // When the program runs
+    const ProcessResult r = Probe(args);
+    // Then the status tells of the failure and one line names the file and the reason
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  // And help text that cannot be written is no success either
+  const ProcessResult help = RunProcess("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full",
+                                                    testing_support::ProgramPath("console_probe")});
+  EXPECT_EQ(help.exitCode, 2);
+  EXPECT_EQ(help.err, "console_probe: standard output" + full);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(ParameterLine, ShowsTheValuesWithTheirUnits) {
 }
 
 TEST(CsvExport, WritesTheHeaderThenEachRunWithItsRows) {
-  const std::string path = testing_support::ScratchDir("CsvExport") + "/runs.csv";
+  const std::string path = testing_support::CurrentTestScratchDir() + "/runs.csv";
   hosts::CsvExport csv;
   std::string error;
   ASSERT_TRUE(csv.Open(path, error)) << error;
@@ -87,9 +87,9 @@ TEST(CsvExport, WritesTheHeaderThenEachRunWithItsRows) {
 TEST(CsvExport, AFailedWriteNamesTheFileAndTheReasonOnce) {
   hosts::CsvExport csv;
   std::string error;
-  const std::string missing = testing_support::ScratchDir("CsvExportMissing") + "/none/a.csv";
+  const std::string missing = testing_support::CurrentTestScratchDir() + "/none/a.csv";
   EXPECT_FALSE(csv.Open(missing, error));
-  EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
+  EXPECT_EQ(error, missing + ": No such file or directory");
 
   // The device takes the bytes into the buffer; they fail when written out.
   ASSERT_TRUE(csv.Open("/dev/full", error)) << error;
@@ -97,7 +97,7 @@ TEST(CsvExport, AFailedWriteNamesTheFileAndTheReasonOnce) {
   for (std::int64_t k = 0; ok && k < 100000; ++k) ok = csv.Row(k, 0.5, 1, 0.25, error);
   if (ok) ok = csv.Close(error);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(error, "/dev/full: No space left on device");
   error.clear();
   EXPECT_TRUE(csv.Close(error)) << "reported once: " << error;
 }

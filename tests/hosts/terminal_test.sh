@@ -115,20 +115,22 @@ case "$case_name" in
     keys Escape
     wait_for '^27$' || exit 1
     [ "$(line 1)" = 27 ] || fail "Escape gave '$(line 1)'"
+    # With modifiers the PC's own codes: Ctrl-Up 141, Shift-F5 88; Escape and a letter sent
+    # together is how a terminal sends Alt with it (Alt-A 0, 30).
     keys F1 Up C-Up S-F5 PageUp PageDown IC DC Home End F10 F11 F12 Escape a BSpace Enter C-c
     keys -l 'äß'
     keys .
     wait_for '^46$' || exit 1
-    expected="0 59|0 72|0 72|0 63|0 73|0 81|0 82|0 83|0 71|0 79|0 68|0 133|0 134|27|97|8|13|3|132|225|46"
-    got=$(screen | sed -n '3,23p' | paste -sd '|')
+    expected="0 59|0 72|0 141|0 88|0 73|0 81|0 82|0 83|0 71|0 79|0 68|0 133|0 134|0 30|8|13|3|132|225|46"
+    got=$(screen | sed -n '3,22p' | paste -sd '|')
     [ "$got" = "$expected" ] || fail "keys gave '$got', expected '$expected'"
     # The cursor follows the output: at the start of the line after the last code.
     cursor=$(tm display -p -t t '#{cursor_x},#{cursor_y}')
-    [ "$cursor" = "0,23" ] || fail "cursor at $cursor instead of 0,23"
-    keys F2 F3 F4 F5 F6 F7 F8 F9 Down Left Right Tab ,
+    [ "$cursor" = "0,22" ] || fail "cursor at $cursor instead of 0,22"
+    keys F2 F3 F4 F5 F6 F7 F8 F9 Down Left Right Tab S-F1 M-e C-Left BTab C-F10 M-F1 ,
     wait_for '^44$' || exit 1
-    expected="0 60|0 61|0 62|0 63|0 64|0 65|0 66|0 67|0 80|0 75|0 77|9|44"
-    got=$(screen | grep -A 12 -x '0 60' | paste -sd '|')
+    expected="0 60|0 61|0 62|0 63|0 64|0 65|0 66|0 67|0 80|0 75|0 77|9|0 84|0 18|0 115|0 15|0 103|0 104|44"
+    got=$(screen | grep -A 18 -x '0 60' | paste -sd '|')
     [ "$got" = "$expected" ] || fail "keys gave '$got', expected '$expected'"
     keys q
     expect_end 0
@@ -240,6 +242,11 @@ case "$case_name" in
     [ "$(line 0)" = "Fahrzeug Fahrrad verbraucht 12.0 Liter Limonade pro 100 km" ] ||
       fail "the first page does not start at the top: '$(line 0)'"
     screen | grep -qx ' Es hat 2 Räder und Platz für 1 Personen.' || fail "no umlauts on page 1"
+    # The whole first page as the headless host's golden text of it.
+    screen | head -n 25 | sed 's/ *$//' >"$work/page1.txt"
+    cmp -s "$work/page1.txt" "$(dirname "$0")/../golden/vehicles_pages-page1.txt" ||
+      fail "the first page differs from its golden text: $(diff "$work/page1.txt" \
+        "$(dirname "$0")/../golden/vehicles_pages-page1.txt" | head -5)"
     keys x
     expect_end 0
     got=$(screen | grep -B 2 -x 'exit=0' | paste -sd '|')
@@ -285,6 +292,10 @@ case "$case_name" in
         [ "$changed" = 1 ] || fail "$key did not change the picture"
         wait_for '^ [^ ]+( +[^ ]+){8}' || exit 1
       done
+      # Alt-E (ESC e from the terminal) is an extended key, not the end key e.
+      keys M-e
+      sleep 0.5
+      screen | grep -q '^exit=' && fail "Alt-E ended relay_loop"
       keys "$end_key"
       expect_end 0
       [ "$(line 1)" = "exit=0" ] || fail "after $end_key the text screen is not back: '$(line 1)'"

@@ -119,10 +119,12 @@ if start_probe keys; then
   xdotool type "Hi"
   xdotool key Up Down Left Right Home End Prior Next Insert Delete F1 F10 F11 F12
   xdotool key Return Tab BackSpace Escape ctrl+c ctrl+a ctrl+z
+  # The PC's modified keys: Shift-F1 is 0, 84 and Alt-E 0, 18 (its text "e" is no key).
+  xdotool key shift+F1 alt+e ctrl+Left shift+Tab alt+1 ctrl+F10
   xdotool type "äß"
   shot=$(print_screen keys)
   # The script's "☺" is code 1, the code of Ctrl-A; Ctrl-Z is 26, the code page's "→".
-  headless "Hi{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}{F1}{F10}{F11}{F12}{Enter}{Tab}{Backspace}{Esc}{Ctrl-C}☺→äß{snap:keys.png}"
+  headless "Hi{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}{F1}{F10}{F11}{F12}{Enter}{Tab}{Backspace}{Esc}{Ctrl-C}☺→{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}äß{snap:keys.png}"
   if [ -z "$shot" ]; then
     fail "keys: PrintScreen saved nothing"
   elif cmp -s "$shot" keys.png; then
@@ -329,9 +331,11 @@ fi
 # gain_loop: the dialog's three numbers, step excitation, no overlay; then an arrow and F1.
 type_gain_loop() {
   xdotool type --delay 20 "$(printf '0.5\r10\r1\rSN')"
-  xdotool key Up F1
+  # Alt-E is no end key: the simulator ignores it.
+  xdotool key Up F1 alt+e
 }
-if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}" type_gain_loop; then
+if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}{Alt-e}" type_gain_loop; then
+  kill -0 "$probe_pid" 2>/dev/null || fail "gain_loop: the program ended at Alt-E"
   xdotool key ctrl+c
   finish_probe
   [ "$status" = 0 ] && pass "gain_loop: Ctrl-C ends it with 0" || fail "gain_loop: exit $status"

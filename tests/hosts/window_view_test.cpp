@@ -168,7 +168,7 @@ TEST(WindowView, CursorIsAnUnderlineInTheLastTwoRowsOfItsCell) {
   pc::Frame frame;
   frame.Resize(640, 400);
   const pc::Rgb colour = pc::MakeRgb(1, 2, 3);
-  hosts::window::DrawCursor({2, 1, colour}, frame.pixels.data(), frame.width);
+  hosts::window::DrawCursor({2, 1, colour}, &frame.pixels[16 * 640 + 16], frame.width);
   // then exactly the pixels x 16..23, y 30..31 have its colour.
   for (int y = 0; y < frame.height; ++y) {
     for (int x = 0; x < frame.width; ++x) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,7 @@ using testing_support::ReadFile;
 
 class GainLoopProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
 
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Run(const std::string& keys, const std::string& finalSnap = "") {
@@ -51,17 +51,9 @@ std::string Line(const std::string& text, int row) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
-// A staircase with a whole number of pixels per sample: sample k at x = 39 + step k, its
-// tread on `rows[k]` to the next sample's column and its riser from the previous row (the
-// zero line before the first sample).
+// Adds the plotter's staircase of `rows` with a whole number `step` of pixels per sample.
 void AddStaircase(Picture& p, const std::vector<int>& rows, int step) {
-  int previous = 120;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const int x = 39 + step * static_cast<int>(k);
-    p.HLine(x, std::min(x + step, 639), rows[k]);
-    p.VLine(x, previous, rows[k]);
-    previous = rows[k];
-  }
+  p.Merge(testing_support::Staircase(std::vector<std::int64_t>(rows.begin(), rows.end()), step));
 }
 
 const std::string kRuntimeError = "Runtime error %d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n";
@@ -276,6 +268,23 @@ TEST_F(GainLoopProgram, ADialogErrorLeavesTheDialogOnTheTextScreen) {
   EXPECT_EQ(Line(text, 4), "    darzustellender Zeitbereich [s] : 10");
   EXPECT_TRUE(std::regex_match(Line(text, 6) + "\n", std::regex("    " + ErrorPattern(200))))
       << Line(text, 6);
+}
+
+TEST_F(GainLoopProgram, DifferentFaultingStatementsReportDifferentPlaces) {
+  // Given three divisions by zero in three statements (the sampling time, the time range, the
+  // amplitude factor) and two ends by runtime error 106 from the two number entries
+  const std::string keys[] = {"0{Enter}10{Enter}", "0.5{Enter}0{Enter}",
+                              "0.5{Enter}10{Enter}0{Enter}SN", "0,1{Enter}",
+                              "0.5{Enter}10{Enter}1x{Enter}"};
+  std::set<std::string> messages;
+  for (const std::string& k : keys) {
+    const ProcessResult r = Run(k);
+    messages.insert(r.err);
+    // Then each run reports the same place each time it runs
+    EXPECT_EQ(Run(k).err, r.err) << k;
+  }
+  // And no two statements share a place
+  EXPECT_EQ(messages.size(), std::size(keys));
 }
 
 }  // namespace

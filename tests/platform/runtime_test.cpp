@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <regex>
+#include <set>
+#include <string>
 
 #include "platform/real.h"
 #include "tests/support/test_host.h"
@@ -129,6 +131,37 @@ TEST(RunError, MessageNamesNumberAndFourHexDigitGroups) {
   // The same place gives the same text every time.
   auto again = [] { sys::RunError(106, sys::CodeLocation{0x1234, 0x00AB}); };
   EXPECT_EQ(ExpectTermination(again).consoleMessage, "Runtime error 106 at 1234:00AB.");
+}
+
+TEST(RunError, AFaultNamesThePlaceOfTheStatementThatComputedIt) {
+  // Given faults of every checked operation, each raised by a statement of its own line
+  struct Case {
+    void (*fault)();
+    int line;
+    int code;
+  };
+  const Case cases[] = {
+      {[] { (void)(Real(1.0) / Real(0.0)); }, __LINE__, 200},
+      {[] { (void)(Real(2.0) / 0.0); }, __LINE__, 200},
+      {[] { (void)(Real(DBL_MAX) * Real(2.0)); }, __LINE__, 205},
+      {[] { (void)(Real(DBL_MAX) + DBL_MAX); }, __LINE__, 205},
+      {[] { (void)(-DBL_MAX - Real(DBL_MAX)); }, __LINE__, 205},
+      {[] { (void)(Real(1e300) / Real(1e-300)); }, __LINE__, 205},
+      {[] { (void)(Real(1.0) /= 0.0); }, __LINE__, 200},
+      {[] { (void)(Real(DBL_MAX) *= Real(4.0)); }, __LINE__, 205},
+      {[] { (void)sys::Round(Real(3e9)); }, __LINE__, 207},
+  };
+  std::set<std::string> messages;
+  for (const Case& c : cases) {
+    const sys::Termination t = ExpectTermination(c.fault);
+    // Then the message names this file and the statement's line, not a place inside the type
+    EXPECT_EQ(t.exitCode, c.code) << c.line;
+    EXPECT_EQ(t.consoleMessage,
+              sys::RunErrorMessage(c.code, sys::CodeLocation::Here(__builtin_FILE(), c.line)));
+    messages.insert(t.consoleMessage);
+  }
+  // And no two statements share a message
+  EXPECT_EQ(messages.size(), std::size(cases));
 }
 
 }  // namespace

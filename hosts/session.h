@@ -1,0 +1,155 @@
+// The session core shared by every front end: the key-script player, the frame clock with its
+// retrace-edge and pacing rules, the one bounded type-ahead queue and the snapshot triggers.
+// A front end is a Display: it turns the screen into its pixels or cells and its input events
+// into PC keys, and waits for those events; everything else is here, once.
+//
+// The clock is virtual (headless, web: computing takes no time, a wait for the retrace or a
+// pacing point moves the clock on) or the steady clock (window, terminal: waits sleep).
+//
+// Hook points, for features built on the session:
+//   - every key that enters the keyboard buffer goes through Deliver(): the script's keys and
+//     the type-ahead queue's (Type()), in the order the program gets them;
+//   - every presentation of the screen goes through PresentNow() (the display's Present());
+//   - every snapshot (the script's {snap:}/{shot:}) goes through TakeSnapshot();
+//   - Display::ShowStatus() shows a line of status text where the front end has room for one
+//     (the window's title); the session uses it for the end of the program.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hosts/front_end.h"
+#include "hosts/key_script.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+class Session;
+
+inline constexpr pc::Nanos kForever = INT64_MAX;
+
+// What a front end does for its session.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The steady clock (true) or a virtual one.
+  virtual bool RealClock() const { return false; }
+  // The shortest time between two presentations while the program runs (real clock).
+  virtual pc::Nanos PresentInterval() const { return pc::VgaAdapter::kFrameNanos; }
+  // Virtual clock: whether every frame boundary the clock reaches is shown (FrameReached).
+  virtual bool FrameByFrame() const { return false; }
+  // Whether the session ends (exit status 124) when the program waits with the script used up
+  // and nothing typed; otherwise it waits for the user.
+  virtual bool EndWhenScriptUsedUp() const { return false; }
+
+  // Before the program's first statement.
+  virtual void Begin(Session& /*session*/, pc::Machine& /*machine*/) {}
+  // After the program's end (the final snapshot is written); a window keeps the final screen
+  // here until a key or a close.
+  virtual void End(Session& /*session*/, pc::Machine& /*machine*/,
+                   const sys::Termination* /*end*/) {}
+  // Brings the display up to date with the screen.
+  virtual void Present(pc::Machine& /*machine*/) {}
+  // Handles the input that has arrived, without waiting: keys to Session::Type, a closed
+  // window to Session::Close.
+  virtual void Poll(Session& /*session*/, pc::Machine& /*machine*/) {}
+  // Waits until input arrives or the session clock reaches `until` (kForever: no limit), then
+  // handles it as Poll does. With a virtual clock only ever called with kForever: the program
+  // waits for a key that the script does not give.
+  virtual void Wait(Session& session, pc::Machine& machine, pc::Nanos until) = 0;
+  // Virtual clock with FrameByFrame: the clock has reached a new frame.
+  virtual void FrameReached(Session& /*session*/, pc::Machine& /*machine*/) {}
+  // A line of status text, where the front end has room for one.
+  virtual void ShowStatus(std::string_view /*text*/) {}
+};
+
+class Session final : public FrontEnd {
+ public:
+  // Keys typed ahead of a full keyboard buffer; more are dropped, as a PC's full buffer drops
+  // them.
+  static constexpr int kTypeAhead = 16;
+  // Virtual time that a test for a waiting key costs when none waits, so that a program
+  // polling only the keyboard still sees time pass.
+  static constexpr pc::Nanos kPollNanos = 1'000'000;
+
+  // `name` prefixes the notes on standard error.
+  Session(std::unique_ptr<Display> display, KeyScript script, std::string name);
+
+  // pc::Host
+  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
+  void Pace(pc::Machine& machine) override;
+  void Service(pc::Machine& machine) override;
+  pc::Nanos Now() const override;
+  // FrontEnd
+  void Begin(pc::Machine& machine) override;
+  void End(pc::Machine& machine, const sys::Termination* end) override;
+
+  // For the display: a key the user typed; false when the type-ahead queue is full and the key
+  // is dropped.
+  bool Type(pc::KeyStroke key);
+  // For the display: the user closed the window or the page. The program ends at its next
+  // contact with the session, with exit status 0.
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+  // Whether the whole script has been played.
+  bool ScriptDone() const { return next_ == script_.Size(); }
+
+  // The hook points (see the top of this file).
+  void Deliver(pc::Machine& machine, pc::KeyStroke key);
+  void PresentNow(pc::Machine& machine);
+  void TakeSnapshot(pc::Machine& machine, std::string_view path);
+
+ private:
+  pc::Nanos Elapsed() const;
+  // The program has met the clock: the script plays what is due, the type-ahead fills the
+  // buffer. Snapshots of {snap:} only when the program asks for input (`atInput`).
+  void Meet(pc::Machine& machine, bool atInput);
+  // The time of the script's next timed item ({frames:N}, {shot:}); kForever when none is next.
+  pc::Nanos NextDue() const;
+  void CheckClosed();
+  void PresentIfDue(pc::Machine& machine);
+  // Virtual clock: moves it to `t`, stopping at every scripted moment (and, frame by frame, at
+  // every frame boundary) on the way; the script plays at `t` too unless `meetAtEnd` is false.
+  void AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd = true);
+  // Real clock: handles input and presents until the clock reaches `until`.
+  void SleepUntil(pc::Machine& machine, pc::Nanos until);
+
+  std::unique_ptr<Display> display_;
+  KeyScript script_;
+  std::string name_;
+  const bool real_;
+
+  // The script player.
+  std::size_t next_ = 0;     // the next item
+  pc::Nanos reachedAt_ = 0;  // when the script reached it
+
+  // The clock.
+  pc::Nanos now_ = 0;  // virtual
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  // How far the real frame clock is behind the steady clock: when a sleep towards a retrace
+  // edge wakes so late that the awaited state is over again, the clock is held back to the
+  // edge, so that a program polling the short retrace never misses it.
+  pc::Nanos heldBack_ = 0;
+  int quickPolls_ = 0;
+  pc::Nanos lastPoll_ = 0;
+  pc::Nanos nextService_ = 0;
+
+  // The type-ahead queue, a ring.
+  std::array<pc::KeyStroke, kTypeAhead> typed_{};
+  int typedHead_ = 0;
+  int typedCount_ = 0;
+
+  // Presentation.
+  bool presentPending_ = true;  // the program may have changed the screen since it was shown
+  pc::Nanos nextPresent_ = 0;   // real clock: presentation allowed from then on
+
+  bool closed_ = false;
+};
+
+}  // namespace hosts
