@@ -55,7 +55,7 @@ class Machine {
   VideoMode mode_ = VideoMode::kText;
 };
 
-// The 16 colours of the text screen's attributes (the standard EGA/VGA values).
+// The 16 colours of the text screen's attributes: the standard colours (pc/colours.h).
 Rgb TextColour(int index);
 
 }  // namespace pc

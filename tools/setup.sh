@@ -9,6 +9,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev clang-format pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libgif-dev python3 python3-pil libsdl2-dev xvfb xauth xdotool x11-xkb-utils tmux
+  dpkg-dev lintian man-db groff-base desktop-file-utils
 )
 if [ "${1:-}" = "--web" ]; then
   packages+=(emscripten chromium)
