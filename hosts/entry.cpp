@@ -33,13 +33,6 @@
 
 namespace hosts {
 
-// Front ends built into this binary besides the headless one; each returns null with `error`
-// set when it cannot run here.
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
-                                             std::string& error);
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
-                                               std::string& error);
-
 namespace {
 
 // True when the program was started from a terminal (standard input and output are one).
@@ -81,7 +74,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
 
 // What a simulator reports of its runs goes to the front end (the parameters) and to the
 // export file, if there is one. A failed write ends the session.
-class SessionRunLog final : public platform::RunLog {
+class SessionRunLog final : public pc::RunLog {
  public:
   SessionRunLog(std::string program, FrontEnd& frontEnd)
       : program_(std::move(program)), frontEnd_(frontEnd) {}
@@ -92,7 +85,7 @@ class SessionRunLog final : public platform::RunLog {
   }
 #endif
 
-  void BeginRun(const platform::RunSettings& run) override {
+  void BeginRun(const pc::RunSettings& run) override {
     frontEnd_.ShowParameters(ParameterLine(program_, run));
 #ifdef PC_HAVE_EXPORT
     std::string error;
@@ -119,7 +112,7 @@ class SessionRunLog final : public platform::RunLog {
 
  private:
   [[noreturn]] void Stop(const std::string& error) {
-    throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, program_ + ": " + error};
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, program_ + ": " + error};
   }
 
   std::string program_;
@@ -181,7 +174,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   if (csv.IsOpen()) runLog.ExportTo(&csv);
 #endif
   if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
-  std::optional<sys::Termination> end;
+  std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
   // drawn on, so they wait until End() has given the terminal back.
@@ -189,7 +182,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   try {
     frontEnd->Begin(*machine);
     exitCode = program();
-  } catch (sys::Termination& t) {
+  } catch (pc::Termination& t) {
     exitCode = t.exitCode;
     if (!t.consoleMessage.empty()) {
       crt::Write(t.consoleMessage);
@@ -220,7 +213,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   }
   try {
     frontEnd->End(*machine, end ? &*end : nullptr);
-  } catch (sys::Termination&) {
+  } catch (pc::Termination&) {
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);

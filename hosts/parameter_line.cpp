@@ -4,10 +4,10 @@
 
 namespace hosts {
 
-std::string ParameterLine(const std::string& program, const platform::RunSettings& run) {
+std::string ParameterLine(const std::string& program, const pc::RunSettings& run) {
   std::string line = program;
   const char* separator = " \u2014 ";
-  for (const platform::ModelParameter& p : run.parameters) {
+  for (const pc::ModelParameter& p : run.parameters) {
     char value[32];
     std::snprintf(value, sizeof value, "%.6g", p.value);
     line += separator;

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/run_log.h"
+#include "pc/run_log.h"
 
 namespace hosts {
 
 // "relay_loop — XOn 0.2 · YHigh 1 · Tt 0.1 s · T1 1 s · K 2": the values to six significant
 // digits, times with their unit.
-std::string ParameterLine(const std::string& program, const platform::RunSettings& run);
+std::string ParameterLine(const std::string& program, const pc::RunSettings& run);
 
 }  // namespace hosts

@@ -26,7 +26,7 @@ std::string ExactDecimal(double value) {
   return out;
 }
 
-std::string RunComment(int run, const std::string& program, const platform::RunSettings& settings) {
+std::string RunComment(int run, const std::string& program, const pc::RunSettings& settings) {
   std::string line = "# run " + std::to_string(run) + ": " + program + " T=";
   AppendExact(line, settings.sampleTime);
   line += " TimeRange=";
@@ -34,7 +34,7 @@ std::string RunComment(int run, const std::string& program, const platform::RunS
   line += " AmpFactor=";
   AppendExact(line, settings.ampFactor);
   line += " excitation=" + settings.excitation;
-  for (const platform::ModelParameter& p : settings.parameters) {
+  for (const pc::ModelParameter& p : settings.parameters) {
     line += " " + p.name + "=";
     AppendExact(line, p.value);
   }
@@ -62,7 +62,7 @@ bool CsvExport::Write(const char* data, std::size_t size, std::string& error) {
   return false;
 }
 
-bool CsvExport::BeginRun(const std::string& program, const platform::RunSettings& run,
+bool CsvExport::BeginRun(const std::string& program, const pc::RunSettings& run,
                          std::string& error) {
   ++run_;
   runField_ = std::to_string(run_) + ",";

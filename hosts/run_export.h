@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hosts/checked_file.h"
-#include "platform/run_log.h"
+#include "pc/run_log.h"
 
 namespace hosts {
 
@@ -16,7 +16,7 @@ std::string ExactDecimal(double value);
 
 // "# run 3: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.2 ...", the values
 // exact.
-std::string RunComment(int run, const std::string& program, const platform::RunSettings& settings);
+std::string RunComment(int run, const std::string& program, const pc::RunSettings& settings);
 
 // The CSV file of --export: the header "run,k,t,u,y", then for every run its comment line and
 // one row per sample, the values in their shortest exact decimal form.
@@ -25,7 +25,7 @@ class CsvExport {
   // Creates (or truncates) `path` and writes the header. False with `error` set when it cannot.
   bool Open(const std::string& path, std::string& error);
   // The errors are "NAME: reason"; after the first failure nothing more is written.
-  bool BeginRun(const std::string& program, const platform::RunSettings& run, std::string& error);
+  bool BeginRun(const std::string& program, const pc::RunSettings& run, std::string& error);
   bool Row(std::int64_t k, double t, double u, double y, std::string& error);
   // Writes what is buffered and closes the file; false with `error` set when that fails (a
   // failure that an earlier call reported is not reported again).

@@ -173,7 +173,7 @@ class TerminalHost : public FrontEnd {
   ~TerminalHost() override { GiveBack(false); }
 
   void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const sys::Termination* end) override;
+  void End(pc::Machine& machine, const pc::Termination* end) override;
   void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
   void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
   void Pace(pc::Machine& machine) override;
@@ -314,7 +314,7 @@ void TerminalHost::Begin(pc::Machine&) {
   TakeTerminal();
 }
 
-void TerminalHost::End(pc::Machine& machine, const sys::Termination*) {
+void TerminalHost::End(pc::Machine& machine, const pc::Termination*) {
   if (!active_) return;
   if (gActive) Present(machine, true);
   GiveBack(true);
@@ -373,7 +373,7 @@ void TerminalHost::ReadInput() {
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw sys::Termination{sys::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
+      throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
     }
     if (n <= 0) return;
     lastByte_ = RealNow();
@@ -421,7 +421,7 @@ void TerminalHost::WaitOnce(pc::Machine& machine, pc::Nanos timeout) {
   if (fds[0].revents & POLLIN) {
     ReadInput();
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    throw sys::Termination{sys::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
+    throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
   }
 }
 

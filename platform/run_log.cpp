@@ -3,14 +3,14 @@
 namespace platform {
 
 namespace {
-RunLog* attachedLog = nullptr;
+pc::RunLog* attachedLog = nullptr;
 }  // namespace
 
-void AttachRunLog(RunLog* log) {
+void AttachRunLog(pc::RunLog* log) {
   attachedLog = log;
 }
 
-RunLog* AttachedRunLog() {
+pc::RunLog* AttachedRunLog() {
   return attachedLog;
 }
 

@@ -23,7 +23,7 @@ void ModelReset();
 Real ModelStep(SampleIndex k);
 // The parameters the function keys change, in the order of the keys, with their current
 // values: what the host shows and records beside each run. The loop itself never reads it.
-std::vector<platform::ModelParameter> ModelParameters();
+std::vector<pc::ModelParameter> ModelParameters();
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.

@@ -104,7 +104,7 @@ void PlotResponse() {
   const Real ampFactor = RunParams.AmpFactor;
   const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
   // The host's record of every sample, when it keeps one (--export).
-  platform::RunLog* sampleLog = platform::AttachedRunLog();
+  pc::RunLog* sampleLog = platform::AttachedRunLog();
   if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
   const double sampleTime = RunParams.SampleTime.Value();
 

@@ -2,8 +2,8 @@
 #include "platform/run_log.h"
 #include "workbench/workbench.h"
 
-platform::RunSettings CurrentRunSettings() {
-  platform::RunSettings run;
+pc::RunSettings CurrentRunSettings() {
+  pc::RunSettings run;
   run.sampleTime = RunParams.SampleTime.Value();
   run.timeRange = RunParams.TimeRange.Value();
   run.ampFactor = RunParams.AmpFactor.Value();
@@ -23,5 +23,5 @@ platform::RunSettings CurrentRunSettings() {
 }
 
 void ReportRun() {
-  if (platform::RunLog* log = platform::AttachedRunLog()) log->BeginRun(CurrentRunSettings());
+  if (pc::RunLog* log = platform::AttachedRunLog()) log->BeginRun(CurrentRunSettings());
 }

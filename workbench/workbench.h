@@ -25,7 +25,7 @@ SampleIndex SamplesOfRun(Real sampleCount);
 // Tells the host's run log (if any) what the coming run is drawn with.
 void ReportRun();
 // The settings of the coming run as the host's run log gets them.
-platform::RunSettings CurrentRunSettings();
+pc::RunSettings CurrentRunSettings();
 // Shows the status line, waits for one accepted key and applies it; `quit` becomes true for
 // the end keys e, E and Ctrl-C.
 void CommandLoop(bool& quit);

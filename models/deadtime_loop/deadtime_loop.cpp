@@ -62,7 +62,7 @@ Real ModelStep(SampleIndex k) {
   return RunParams.LoopOutput;
 }
 
-std::vector<platform::ModelParameter> ModelParameters() {
+std::vector<pc::ModelParameter> ModelParameters() {
   return {{"ForwardGain", ForwardGain.Value(), ""},
           {"Tt", DeadTimeLine.Tt.Value(), "s"},
           {"FeedbackGain", FeedbackGain.Value(), ""}};

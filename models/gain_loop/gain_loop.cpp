@@ -42,6 +42,6 @@ Real ModelStep(SampleIndex k) {
   return RunParams.LoopOutput;
 }
 
-std::vector<platform::ModelParameter> ModelParameters() {
+std::vector<pc::ModelParameter> ModelParameters() {
   return {{"ForwardGain", ForwardGain.Value(), ""}, {"FeedbackGain", FeedbackGain.Value(), ""}};
 }

@@ -74,7 +74,7 @@ Real ModelStep(SampleIndex k) {
   return RunParams.LoopOutput;
 }
 
-std::vector<platform::ModelParameter> ModelParameters() {
+std::vector<pc::ModelParameter> ModelParameters() {
   return {{"Ti", Integrators[1].Ti.Value(), "s"},
           {"InnerGain", InnerGain.Value(), ""},
           {"InputGain", InputGain.Value(), ""}};

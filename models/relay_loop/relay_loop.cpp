@@ -95,7 +95,7 @@ Real ModelStep(SampleIndex k) {
   return RunParams.LoopOutput;
 }
 
-std::vector<platform::ModelParameter> ModelParameters() {
+std::vector<pc::ModelParameter> ModelParameters() {
   return {{"XOn", TwoPointBlock.XOn.Value(), ""},
           {"YHigh", TwoPointBlock.YHigh.Value(), ""},
           {"Tt", DeadTimeLine.Tt.Value(), "s"},

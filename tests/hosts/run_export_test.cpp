@@ -15,8 +15,8 @@
 
 namespace {
 
-platform::RunSettings RelayDefaults() {
-  platform::RunSettings run;
+pc::RunSettings RelayDefaults() {
+  pc::RunSettings run;
   run.sampleTime = 0.1;
   run.timeRange = 20;
   run.ampFactor = 1;
@@ -55,7 +55,7 @@ TEST(ParameterLine, ShowsTheValuesWithTheirUnits) {
   EXPECT_EQ(hosts::ParameterLine("relay_loop", RelayDefaults()),
             "relay_loop \u2014 XOn 0.2 \u00b7 YHigh 1 \u00b7 Tt 0.1 s \u00b7 T1 1 s \u00b7 K 2");
   // Sums of steps are shown as the user counts them; the export keeps them exact.
-  platform::RunSettings run = RelayDefaults();
+  pc::RunSettings run = RelayDefaults();
   run.parameters = {{"XOn", 0.2 + 0.2 + 0.2, ""}, {"Ti", std::sqrt(2.0), "s"}};
   EXPECT_EQ(hosts::ParameterLine("x", run), "x \u2014 XOn 0.6 \u00b7 Ti 1.41421 s");
 }
@@ -65,7 +65,7 @@ TEST(CsvExport, WritesTheHeaderThenEachRunWithItsRows) {
   hosts::CsvExport csv;
   std::string error;
   ASSERT_TRUE(csv.Open(path, error)) << error;
-  platform::RunSettings run = RelayDefaults();
+  pc::RunSettings run = RelayDefaults();
   ASSERT_TRUE(csv.BeginRun("relay_loop", run, error)) << error;
   ASSERT_TRUE(csv.Row(0, 0.0, 1.0, 0.0, error)) << error;
   ASSERT_TRUE(csv.Row(1, 0.1, 1.0, 2.0 / 11.0, error)) << error;

@@ -5,7 +5,7 @@ namespace fake_model {
 std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
-std::vector<platform::ModelParameter> parameters;
+std::vector<pc::ModelParameter> parameters;
 
 void Reset() {
   output = nullptr;
@@ -45,6 +45,6 @@ Real ModelStep(SampleIndex k) {
   return RunParams.LoopOutput;
 }
 
-std::vector<platform::ModelParameter> ModelParameters() {
+std::vector<pc::ModelParameter> ModelParameters() {
   return fake_model::parameters;
 }

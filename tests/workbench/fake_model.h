@@ -24,7 +24,7 @@ extern std::function<Real(SampleIndex k, Real u)> output;
 extern Record record;
 extern bool recordSamples;
 // What ModelParameters reports.
-extern std::vector<platform::ModelParameter> parameters;
+extern std::vector<pc::ModelParameter> parameters;
 
 // Back to the defaults: output = input, empty record, samples recorded.
 void Reset();

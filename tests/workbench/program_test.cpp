@@ -87,11 +87,11 @@ TEST_F(ProgramTest, EveryAcceptedKeyStartsANewRunWithResetStates) {
 }
 
 // A run log that keeps what the workbench tells it.
-struct RecordingRunLog : platform::RunLog {
-  std::vector<platform::RunSettings> runs;
+struct RecordingRunLog : pc::RunLog {
+  std::vector<pc::RunSettings> runs;
   std::vector<std::vector<double>> samples;  // per run: k, t, u, y of each sample in turn
   bool wantsSamples = true;
-  void BeginRun(const platform::RunSettings& run) override {
+  void BeginRun(const pc::RunSettings& run) override {
     runs.push_back(run);
     samples.emplace_back();
   }
