@@ -19,8 +19,9 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;  // 0: chosen to fit the desktop
   bool haveKeys = false;
-  std::string keys;       // the key script (from --keys or the file of --keys-file)
-  std::string finalSnap;  // --final-snap FILE
+  std::string keys;        // the key script (from --keys or the file of --keys-file)
+  std::string finalSnap;   // --final-snap FILE
+  std::string exportPath;  // --export FILE.csv (the simulators only)
 };
 
 class FrontEnd : public pc::Host {
@@ -30,8 +31,21 @@ class FrontEnd : public pc::Host {
   // After the program has ended, by returning (`end` is null) or by a termination. The final
   // snapshot is already written. A window may keep showing the screen here.
   virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/) {}
+  // A simulator's run is about to be drawn with the parameters of `line`: shown beside the PC's
+  // screen where the front end has room for it.
+  virtual void ShowParameters(const std::string& /*line*/) {}
 };
 
+// The exit status when the display goes away while the program runs.
+inline constexpr int kDisplayLostStatus = 69;
+// Ends the process at once when the connection to the display is lost, from inside the display
+// library, which cannot carry on: while the program runs, the final snapshot is written and
+// the status is kDisplayLostStatus; once it has ended (the window showing its final screen),
+// the status is the program's own.
+[[noreturn]] void EndAfterDisplayLost();
+// Has a lost connection to the X server end the session by EndAfterDisplayLost (the window,
+// when it runs on X11).
+void WatchX11Connection();
 // Front ends built into this binary besides the headless one (headless_host.h); each returns
 // null with `error` set when it cannot run here. A build without a window or a terminal links
 // a variant that always refuses (no_window.cpp, web_host.cpp).

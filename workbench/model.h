@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "platform/run_log.h"
 #include "workbench/run_params.h"
 
 // Sets the model's parameters to their defaults. Called once, before the first run.
@@ -26,6 +28,9 @@ Real ModelStep(SampleIndex k);
 // program (or that it leaves to ModelStep for any other reason); ModelStep then steps that
 // sample and raises its error at its own statement. Returns the number of samples done.
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out);
+// The parameters the function keys change, in the order of the keys, with their current
+// values: what the host shows and records beside each run. The loop itself never reads it.
+std::vector<pc::ModelParameter> ModelParameters();
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.

@@ -162,11 +162,19 @@ class Staircase {
 
 void PlotResponse() {
   Staircase curve;
+  // The host's record of every sample, when it keeps one (--export).
+  pc::RunLog* sampleLog = platform::AttachedRunLog();
+  if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
+  const double sampleTime = RunParams.SampleTime.Value();
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
-  StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&curve](SampleIndex, Real y) {
+  StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&](SampleIndex k, Real y) {
     // A run of many samples keeps its front end live: the curve shows as it grows.
     platform::CountWork();
+    if (sampleLog) [[unlikely]] {
+      // u(k) is Excite(k), which the model has just formed without fault for this sample.
+      sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y.Value());
+    }
     curve.Add(y);
   });
   curve.Finish();

@@ -127,3 +127,9 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   ring.Store();
   return done;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"ForwardGain", ForwardGain.Value(), ""},
+          {"Tt", DeadTimeLine.Tt.Value(), "s"},
+          {"FeedbackGain", FeedbackGain.Value(), ""}};
+}

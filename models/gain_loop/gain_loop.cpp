@@ -87,3 +87,7 @@ SampleIndex RunGainLoop(const Excitation& excite, SampleIndex first, SampleIndex
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   return WithExcitation([&](const auto& excite) { return RunGainLoop(excite, first, count, out); });
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"ForwardGain", ForwardGain.Value(), ""}, {"FeedbackGain", FeedbackGain.Value(), ""}};
+}

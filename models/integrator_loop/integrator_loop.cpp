@@ -137,3 +137,9 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   return WithExcitation(
       [&](const auto& excite) { return RunIntegratorLoop(excite, first, count, out); });
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"Ti", Integrators[1].Ti.Value(), "s"},
+          {"InnerGain", InnerGain.Value(), ""},
+          {"InputGain", InputGain.Value(), ""}};
+}

@@ -163,3 +163,11 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   ring.Store();
   return done;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"XOn", TwoPointBlock.XOn.Value(), ""},
+          {"YHigh", TwoPointBlock.YHigh.Value(), ""},
+          {"Tt", DeadTimeLine.Tt.Value(), "s"},
+          {"T1", Lags[1].T1.Value(), "s"},
+          {"K", Lags[1].K.Value(), ""}};
+}

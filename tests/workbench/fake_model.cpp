@@ -6,12 +6,14 @@ std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
 bool batched = false;
+std::vector<pc::ModelParameter> parameters;
 
 void Reset() {
   output = nullptr;
   record = Record{};
   recordSamples = true;
   batched = false;
+  parameters.clear();
 }
 
 }  // namespace fake_model
@@ -49,4 +51,8 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   if (!fake_model::batched) return 0;
   for (SampleIndex i = 0; i < count; ++i) out[i] = ModelStep(first + i);
   return count;
+}
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return fake_model::parameters;
 }
