@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pc/host.h"
-#include "platform/runtime.h"
+#include "pc/termination.h"
 
 namespace hosts {
 
@@ -19,8 +19,9 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;  // 0: chosen to fit the desktop
   bool haveKeys = false;
-  std::string keys;       // the key script (from --keys or the file of --keys-file)
-  std::string finalSnap;  // --final-snap FILE
+  std::string keys;        // the key script (from --keys or the file of --keys-file)
+  std::string finalSnap;   // --final-snap FILE
+  std::string exportPath;  // --export FILE.csv (the simulators only)
 };
 
 class FrontEnd : public pc::Host {
@@ -29,8 +30,19 @@ class FrontEnd : public pc::Host {
   virtual void Begin(pc::Machine& /*machine*/) {}
   // After the program has ended, by returning (`end` is null) or by a termination. The final
   // snapshot is already written. A window may keep showing the screen here.
-  virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
+  virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/) {}
+  // A simulator's run is about to be drawn with the parameters of `line`: shown beside the PC's
+  // screen where the front end has room for it.
+  virtual void ShowParameters(const std::string& /*line*/) {}
 };
+
+// Front ends built into this binary besides the headless one (headless_host.h); each returns
+// null with `error` set when it cannot run here. A build without a window or a terminal links
+// a variant that always refuses (no_window.cpp, web_host.cpp).
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
+                                             std::string& error);
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
+                                               std::string& error);
 
 // The largest key script file that --keys-file takes.
 inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;

@@ -51,8 +51,8 @@ class Display {
   virtual void Begin(Session& /*session*/, pc::Machine& /*machine*/) {}
   // After the program's end (the final snapshot is written); a window keeps the final screen
   // here until a key or a close.
-  virtual void End(Session& /*session*/, pc::Machine& /*machine*/,
-                   const sys::Termination* /*end*/) {}
+  virtual void End(Session& /*session*/, pc::Machine& /*machine*/, const pc::Termination* /*end*/) {
+  }
   // Brings the display up to date with the screen.
   virtual void Present(pc::Machine& /*machine*/) {}
   // Handles the input that has arrived, without waiting: keys to Session::Type, a closed
@@ -88,7 +88,7 @@ class Session final : public FrontEnd {
   pc::Nanos Now() const override;
   // FrontEnd
   void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const sys::Termination* end) override;
+  void End(pc::Machine& machine, const pc::Termination* end) override;
 
   // For the display: a key the user typed; false when the type-ahead queue is full and the key
   // is dropped.

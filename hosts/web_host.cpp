@@ -54,7 +54,7 @@ class WebHost : public FrontEnd {
 
   pc::Nanos Now() const override { return now_; }
 
-  void End(pc::Machine& machine, const sys::Termination*) override { Present(machine); }
+  void End(pc::Machine& machine, const pc::Termination*) override { Present(machine); }
 
  private:
   static constexpr pc::Nanos kPollNanos = 1'000'000;

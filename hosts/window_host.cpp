@@ -76,7 +76,7 @@ class WindowHost final : public FrontEnd {
   bool Open(std::string& error);
 
   void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const sys::Termination* end) override;
+  void End(pc::Machine& machine, const pc::Termination* end) override;
   void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
   void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
   void Pace(pc::Machine& machine) override;
@@ -257,7 +257,7 @@ void WindowHost::Close() {
 
 void WindowHost::WindowClosed() {
   closed_ = true;
-  throw sys::Termination{sys::EndKind::kSessionEnd, 0, {}, {}};
+  throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
 }
 
 void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
@@ -374,7 +374,7 @@ void WindowHost::FeedScript(pc::Machine& machine) {
         if (!machine.Keys().Empty()) return;
         std::string error;
         if (!WriteSnapshot(std::string(item.path), machine, error)) {
-          throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+          throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
         }
         break;
       }
@@ -603,7 +603,7 @@ void WindowHost::Pace(pc::Machine& machine) {
   SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
 }
 
-void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
+void WindowHost::End(pc::Machine& machine, const pc::Termination* end) {
   if (closed_ || !window_) return Close();
   stale_ = true;
   ended_ = true;
@@ -612,8 +612,8 @@ void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
     TakePendingSave(machine);
     // After a runtime error (or a stop with a message) the final screen with the message
     // stays until a key is pressed.
-    const bool hold = end && (end->kind == sys::EndKind::kRuntimeError ||
-                              (end->kind == sys::EndKind::kHalt && !end->consoleMessage.empty()));
+    const bool hold = end && (end->kind == pc::EndKind::kRuntimeError ||
+                              (end->kind == pc::EndKind::kHalt && !end->consoleMessage.empty()));
     holdUntil_.reset();
     keyPressed_ = false;
     while (hold) {
@@ -622,7 +622,7 @@ void WindowHost::End(pc::Machine& machine, const sys::Termination* end) {
       Idle(machine);
       if (keyPressed_) break;
     }
-  } catch (const sys::Termination&) {
+  } catch (const pc::Termination&) {
     // The window was closed.
   }
   Close();

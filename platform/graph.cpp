@@ -53,7 +53,11 @@ struct State {
   std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
   int textHorizontal = LeftText, textVertical = TopText;
   int textSize = 1;
+  // The characters drawn whole at size 1, at most kMaxDrawnText, the oldest first.
+  std::vector<DrawnChar> drawnText;
 };
+
+constexpr std::size_t kMaxDrawnText = 4096;
 
 State state;
 
@@ -211,6 +215,20 @@ bool ValidJustify(int value) {
   return value == LeftText || value == CenterText || value == RightText;
 }
 
+// Forgets the recorded characters whose cells overlap the rectangle (corners included).
+void ForgetText(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  std::erase_if(state.drawnText, [&](const DrawnChar& c) {
+    return c.x <= x2 && c.x + 7 >= x1 && c.y <= y2 && c.y + 7 >= y1;
+  });
+}
+
+// Records a character drawn whole at (x, y), in place of any that it covers.
+void RecordText(std::int64_t x, std::int64_t y, std::uint8_t code) {
+  ForgetText(x, y, x + 7, y + 7);
+  if (state.drawnText.size() >= kMaxDrawnText) state.drawnText.erase(state.drawnText.begin());
+  state.drawnText.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), code});
+}
+
 void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
   Surface surface;
   const internal::ClipBox box = surface.DrawBox();
@@ -229,6 +247,13 @@ void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
     const std::int64_t cellLeft = left + 8 * n * static_cast<std::int64_t>(i);
     if (cellLeft > box.x2) break;
     if (cellLeft + 8 * n <= box.x1) continue;
+    const bool whole = cellLeft >= box.x1 && cellLeft + 8 * n - 1 <= box.x2 && top >= box.y1 &&
+                       top + 8 * n - 1 <= box.y2;
+    if (n == 1 && whole) {
+      RecordText(cellLeft, top, static_cast<std::uint8_t>(text[i]));
+    } else {
+      ForgetText(cellLeft, top, cellLeft + 8 * n - 1, top + 8 * n - 1);
+    }
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (!(glyph[row] & (0x80 >> column))) continue;
@@ -276,6 +301,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   state.loaded = info;
   machine.SetMode(info->video);
   Defaults();
+  state.drawnText.clear();
   state.result = grOk;
 }
 
@@ -298,6 +324,7 @@ int GetMaxColor() {
 void RestoreCrtMode() {
   Loaded();
   platform::Pc().SetMode(state.crtMode);
+  state.drawnText.clear();
 }
 
 void SetGraphMode(std::int16_t mode) {
@@ -309,12 +336,14 @@ void SetGraphMode(std::int16_t mode) {
   state.loaded = info;
   platform::Pc().SetMode(info->video);
   Defaults();
+  state.drawnText.clear();
 }
 
 void CloseGraph() {
   if (!state.loaded) return;
   platform::Pc().SetMode(state.crtMode);
   state.loaded = nullptr;
+  state.drawnText.clear();
 }
 
 void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool clip) {
@@ -336,6 +365,7 @@ void ClearViewPort() {
   for (std::int64_t y = state.viewY1; y <= state.viewY2; ++y) {
     surface.FillSpan(y, state.viewX1, state.viewX2, 0);
   }
+  ForgetText(state.viewX1, state.viewY1, state.viewX2, state.viewY2);
   state.cpX = state.cpY = 0;
 }
 
@@ -418,6 +448,10 @@ void OutText(std::string_view text) {
 
 void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text) {
   DrawText(x, y, text);
+}
+
+const std::vector<DrawnChar>& DrawnText() {
+  return state.drawnText;
 }
 
 }  // namespace graph
