@@ -211,6 +211,9 @@ bool WindowHost::Open(std::string& error) {
     error = "no display for a window (" + where + " shows nothing); run with --headless";
     return false;
   }
+#ifdef PC_HAVE_XLIB
+  if (std::strcmp(driver, "x11") == 0) WatchX11Connection();
+#endif
 
   int zoom = options_.scale;
   std::optional<Rect> avail;

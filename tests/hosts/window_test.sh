@@ -420,6 +420,37 @@ for env_case in "no DISPLAY:env -u DISPLAY" "offscreen driver:env SDL_VIDEODRIVE
   fi
 done
 
+# ---- The X server going away: the final snapshot is written and the status is 69, whatever
+# the program is doing; with the final screen shown after its end, the status is its own.
+for case in "waiting::69" "polling the retrace:r:69" "pacing:p:69" "showing an error:d:200"; do
+  IFS=: read -r what keys expected <<<"$case"
+  mkdir -p lost
+  rm -f lost/display.fifo lost/end.txt
+  mkfifo lost/display.fifo
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>lost/display.fifo \
+    2>lost/xvfb.log &
+  lost_xvfb=$!
+  read -r lost_display <lost/display.fifo
+  (cd lost && DISPLAY=":$lost_display" exec "$probe" --scale 1 --final-snap end.txt \
+    >out.txt 2>err.txt) &
+  probe_pid=$!
+  lost_window=$(DISPLAY=":$lost_display" timeout 20 xdotool search --sync --onlyvisible \
+    --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -n "$keys" ]; then
+    DISPLAY=":$lost_display" xdotool windowfocus --sync "$lost_window" key "$keys"
+  fi
+  [ "$keys" = d ] && await grep -q "Runtime error" lost/err.txt
+  sleep 0.3
+  kill "$lost_xvfb"
+  wait "$lost_xvfb" 2>/dev/null
+  finish_probe
+  if [ "$status" = "$expected" ] && [ -s lost/end.txt ] && grep -q window_probe lost/end.txt; then
+    pass "display lost while $what: exit $expected, final snapshot written"
+  else
+    fail "display lost while $what: exit $status, not $expected; $(cat lost/err.txt)"
+  fi
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
   exit 1
