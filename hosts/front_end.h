@@ -17,7 +17,8 @@ struct Options {
   bool headless = false;
   bool terminal = false;
   bool fullscreen = false;
-  int scale = 0;  // 0: chosen to fit the desktop
+  int scale = 0;          // 0: chosen to fit the desktop
+  bool aspect43 = false;  // --aspect 4:3: every screen at 4:3, as on the PC's monitor
   bool haveKeys = false;
   std::string keys;        // the key script (from --keys or the file of --keys-file)
   std::string finalSnap;   // --final-snap FILE

@@ -213,6 +213,32 @@ if start_probe screens; then
   [ "$status" = 0 ] || fail "screens: q ended with $status"
 fi
 
+# ---- --aspect 4:3: the text screen and the 200-line screen fill a 4:3 picture as 640 x 480
+# ---- does, following the window's size; snapshots stay at the native grid.
+if start_probe aspect --aspect 4:3; then
+  # At zoom 1 the window is 656 x 496: the picture 640 x 480 inside the 8-pixel border.
+  await eval '[ "$("$tool" extent "$window")" = "extent 8 8 640 480" ]' &&
+    pass "aspect: the text screen fills 640 x 480" ||
+    fail "aspect: text screen $("$tool" extent "$window")"
+  xdotool key g
+  await eval '[ "$("$tool" extent "$window")" = "extent 8 8 640 480" ]' &&
+    pass "aspect: the 200-line screen fills 640 x 480" ||
+    fail "aspect: 200-line screen $("$tool" extent "$window")"
+  shot=$(print_screen aspect)
+  headless "g{snap:cga-native.png}"
+  [ -n "$shot" ] && cmp -s "$shot" cga-native.png &&
+    pass "aspect: PrintScreen saves the native 640 x 200 grid" ||
+    fail "aspect: PrintScreen differs from the headless snapshot"
+  xdotool windowmove --sync "$window" 0 0
+  xdotool windowsize --sync "$window" 1280 1000
+  await eval '[ "$("$tool" extent "$window")" = "extent 0 20 1280 960" ]' &&
+    pass "aspect: a larger window takes the next whole zoom" ||
+    fail "aspect: at 1280 x 1000 $("$tool" extent "$window")"
+  xdotool key q
+  finish_probe
+  [ "$status" = 0 ] || fail "aspect: q ended with $status"
+fi
+
 # ---- Alt+Enter toggles fullscreen (the test tool acts as the window manager here).
 "$tool" manage >manager.txt 2>&1 &
 manager_pid=$!
