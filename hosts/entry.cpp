@@ -93,7 +93,9 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     return 2;
   }
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
-  platform::Attach(machine.get());
+  // The platform's state for this run, beside the machine it acts on.
+  auto runtime = std::make_unique<platform::Runtime>(*machine);
+  platform::Attach(runtime.get());
   std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
