@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_painter.h"
 #include "pc/machine.h"
+#include "platform/graph.h"
 
 namespace hosts {
 
@@ -239,6 +241,11 @@ class TerminalHost : public FrontEnd {
   pc::Rgb shownBackground_ = 0;
   PixelGrid grid_;
   std::vector<BrailleCell> cells_;
+  // The graphics screens in the terminal's colours: 16, 256 or true colour, as it announces.
+  ColourDepth depth_ = ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
+  std::vector<TerminalColour> colours_;  // the terminal colour of each of grid_'s classes
+  std::vector<TextPlace> drawn_;         // the graphics library's text, as drawn
+  std::vector<ShownChar> text_;          // the part of it that the picture still shows
 };
 
 void TerminalHost::TakeTerminal() {
@@ -340,9 +347,26 @@ void TerminalHost::Present(pc::Machine& machine, bool force) {
                       background == shownBackground_ && frame_.width == shownFrame_.width &&
                       frame_.pixels == shownFrame_.pixels;
     if (!same) {
-      GridFromFrame(frame_, background, grid_);
-      ScaleToBraille(grid_, layout, cells_);
-      ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      // The text that the graphics library drew, where its pixels still show it, is shown as
+      // characters over the braille picture, which leaves out their cells.
+      drawn_.clear();
+      for (const graph::DrawnChar& c : graph::DrawnText()) drawn_.push_back({c.x, c.y, c.code});
+      FindShownText(drawn_, frame_, background, text_);
+      if (depth_ == ColourDepth::k16) {
+        GridFromFrame(frame_, background, grid_);
+        EraseText(text_, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      } else {
+        GridFromFrameExact(frame_, background, grid_);
+        EraseText(text_, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        colours_.clear();
+        for (const pc::Rgb rgb : grid_.colours) colours_.push_back(TerminalColourOf(rgb, depth_));
+        ComposeGraphics(cells_, layout, colours_, TerminalColourOf(background, depth_), columns_,
+                        rows_, picture_);
+      }
+      OverlayText(text_, layout, frame_.width, frame_.height, depth_, picture_);
       std::swap(frame_, shownFrame_);
       pictureIsGraphics_ = true;
       shownLayout_ = layout;

@@ -35,6 +35,8 @@ bool KnownDriver(std::int16_t driver) {
                      [driver](const ModeInfo& m) { return m.driver == driver; });
 }
 
+constexpr std::size_t kMaxDrawnText = 4096;
+
 internal::Graphics& State() {
   return platform::Rt().graphics;
 }
@@ -193,6 +195,20 @@ bool ValidJustify(int value) {
   return value == LeftText || value == CenterText || value == RightText;
 }
 
+// Forgets the recorded characters whose cells overlap the rectangle (corners included).
+void ForgetText(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  std::erase_if(State().drawnText, [&](const DrawnChar& c) {
+    return c.x <= x2 && c.x + 7 >= x1 && c.y <= y2 && c.y + 7 >= y1;
+  });
+}
+
+// Records a character drawn whole at (x, y), in place of any that it covers.
+void RecordText(std::int64_t x, std::int64_t y, std::uint8_t code) {
+  ForgetText(x, y, x + 7, y + 7);
+  if (State().drawnText.size() >= kMaxDrawnText) State().drawnText.erase(State().drawnText.begin());
+  State().drawnText.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), code});
+}
+
 void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
   Surface surface;
   const internal::ClipBox box = surface.DrawBox();
@@ -211,6 +227,13 @@ void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
     const std::int64_t cellLeft = left + 8 * n * static_cast<std::int64_t>(i);
     if (cellLeft > box.x2) break;
     if (cellLeft + 8 * n <= box.x1) continue;
+    const bool whole = cellLeft >= box.x1 && cellLeft + 8 * n - 1 <= box.x2 && top >= box.y1 &&
+                       top + 8 * n - 1 <= box.y2;
+    if (n == 1 && whole) {
+      RecordText(cellLeft, top, static_cast<std::uint8_t>(text[i]));
+    } else {
+      ForgetText(cellLeft, top, cellLeft + 8 * n - 1, top + 8 * n - 1);
+    }
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (!(glyph[row] & (0x80 >> column))) continue;
@@ -254,6 +277,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   State().loaded = info;
   machine.SetMode(info->video);
   Defaults();
+  State().drawnText.clear();
   State().result = grOk;
 }
 
@@ -276,6 +300,7 @@ int GetMaxColor() {
 void RestoreCrtMode() {
   Loaded();
   platform::Pc().SetMode(State().crtMode);
+  State().drawnText.clear();
 }
 
 void SetGraphMode(std::int16_t mode) {
@@ -287,12 +312,14 @@ void SetGraphMode(std::int16_t mode) {
   State().loaded = info;
   platform::Pc().SetMode(info->video);
   Defaults();
+  State().drawnText.clear();
 }
 
 void CloseGraph() {
   if (!State().loaded) return;
   platform::Pc().SetMode(State().crtMode);
   State().loaded = nullptr;
+  State().drawnText.clear();
 }
 
 void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool clip) {
@@ -314,6 +341,7 @@ void ClearViewPort() {
   for (std::int64_t y = State().viewY1; y <= State().viewY2; ++y) {
     surface.FillSpan(y, State().viewX1, State().viewX2, 0);
   }
+  ForgetText(State().viewX1, State().viewY1, State().viewX2, State().viewY2);
   State().cpX = State().cpY = 0;
 }
 
@@ -396,6 +424,10 @@ void OutText(std::string_view text) {
 
 void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text) {
   DrawText(x, y, text);
+}
+
+const std::vector<DrawnChar>& DrawnText() {
+  return State().drawnText;
 }
 
 }  // namespace graph
