@@ -17,10 +17,15 @@
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
+#include "hosts/parameter_line.h"
 #include "hosts/snapshot.h"
+#ifdef PC_HAVE_EXPORT
+#include "hosts/run_export.h"
+#endif
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/machine_access.h"
+#include "platform/run_log.h"
 
 #ifdef PC_HAVE_TERMINAL
 #include <unistd.h>
@@ -67,9 +72,60 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
   return window;
 }
 
+// What a simulator reports of its runs goes to the front end (the parameters) and to the
+// export file, if there is one. A failed write ends the session.
+class SessionRunLog final : public pc::RunLog {
+ public:
+  SessionRunLog(std::string program, FrontEnd& frontEnd)
+      : program_(std::move(program)), frontEnd_(frontEnd) {}
+
+#ifdef PC_HAVE_EXPORT
+  void ExportTo(CsvExport* csv) {
+    csv_ = csv;
+  }
+#endif
+
+  void BeginRun(const pc::RunSettings& run) override {
+    frontEnd_.ShowParameters(ParameterLine(program_, run));
+#ifdef PC_HAVE_EXPORT
+    std::string error;
+    if (csv_ && !csv_->BeginRun(program_, run, error)) Stop(error);
+#endif
+  }
+
+  bool WantsSamples() const override {
+#ifdef PC_HAVE_EXPORT
+    return csv_ != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  void Sample(std::int64_t k, double t, double u, double y) override {
+#ifdef PC_HAVE_EXPORT
+    std::string error;
+    if (csv_ && !csv_->Row(k, t, u, y, error)) Stop(error);
+#else
+    (void)k, (void)t, (void)u, (void)y;
+#endif
+  }
+
+ private:
+  [[noreturn]] void Stop(const std::string& error) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, program_ + ": " + error};
+  }
+
+  std::string program_;
+  FrontEnd& frontEnd_;
+#ifdef PC_HAVE_EXPORT
+  CsvExport* csv_ = nullptr;
+#endif
+};
+
 }  // namespace
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about) {
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about,
+        ProgramKind kind) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -87,6 +143,25 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     }
     return 0;
   }
+  if (!options.exportPath.empty() && kind != ProgramKind::kSimulator) {
+    std::fprintf(stderr,
+                 "%s: --export is for the simulators (integrator_loop, relay_loop, "
+                 "deadtime_loop, gain_loop), whose runs have samples\n",
+                 name);
+    return 2;
+  }
+#ifdef PC_HAVE_EXPORT
+  CsvExport csv;
+  if (!options.exportPath.empty() && !csv.Open(options.exportPath, error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
+#else
+  if (!options.exportPath.empty()) {
+    std::fprintf(stderr, "%s: this build writes no export files\n", name);
+    return 2;
+  }
+#endif
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);
   if (!frontEnd) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
@@ -96,6 +171,11 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   // The platform's state for this run, beside the machine it acts on.
   auto runtime = std::make_unique<platform::Runtime>(*machine);
   platform::Attach(runtime.get());
+  SessionRunLog runLog(name, *frontEnd);
+#ifdef PC_HAVE_EXPORT
+  if (csv.IsOpen()) runLog.ExportTo(&csv);
+#endif
+  if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
   std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
@@ -114,6 +194,14 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     if (!t.hostNote.empty()) messages += t.hostNote + "\n";
     end = std::move(t);
   }
+  platform::AttachRunLog(nullptr);
+#ifdef PC_HAVE_EXPORT
+  // The rows up to the last computed sample, also after a runtime error.
+  if (!csv.Close(error)) {
+    messages += std::string(name) + ": " + error + "\n";
+    if (exitCode == 0) exitCode = 2;
+  }
+#endif
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";

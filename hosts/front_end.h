@@ -19,8 +19,9 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;  // 0: chosen to fit the desktop
   bool haveKeys = false;
-  std::string keys;       // the key script (from --keys or the file of --keys-file)
-  std::string finalSnap;  // --final-snap FILE
+  std::string keys;        // the key script (from --keys or the file of --keys-file)
+  std::string finalSnap;   // --final-snap FILE
+  std::string exportPath;  // --export FILE.csv (the simulators only)
 };
 
 class FrontEnd : public pc::Host {
@@ -30,6 +31,9 @@ class FrontEnd : public pc::Host {
   // After the program has ended, by returning (`end` is null) or by a termination. The final
   // snapshot is already written. A window may keep showing the screen here.
   virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/) {}
+  // A simulator's run is about to be drawn with the parameters of `line`: shown beside the PC's
+  // screen where the front end has room for it.
+  virtual void ShowParameters(const std::string& /*line*/) {}
 };
 
 // Front ends built into this binary besides the headless one (headless_host.h); each returns

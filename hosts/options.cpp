@@ -21,6 +21,7 @@ std::string UsageText(const std::string& program) {
          "  --keys SCRIPT       type the keys of SCRIPT whenever the program asks for input\n"
          "  --keys-file FILE    the same, with the script read from FILE (at most 16 MiB)\n"
          "  --final-snap FILE   write a snapshot (.png or .txt) when the session ends\n"
+         "  --export FILE.csv   the simulators: every run's samples (run,k,t,u,y) into FILE\n"
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
          "  --help              this text\n"
@@ -60,6 +61,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
   }
   if (std::ferror(file.get())) return std::nullopt;
   return content;
+}
+
+// Whether the last part of `path` is a name followed by `extension`.
+bool HasNameWithExtension(std::string_view path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.size() > extension.size() && name.ends_with(extension);
 }
 
 }  // namespace
@@ -144,6 +152,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.finalSnap)) return false;
       if (!IsSnapshotName(options.finalSnap)) {
         error = "--final-snap needs a file name ending in .png or .txt";
+        return false;
+      }
+    } else if (arg == "--export") {
+      if (!options.exportPath.empty()) {
+        error = "give --export only once";
+        return false;
+      }
+      if (!value(options.exportPath)) return false;
+      if (!HasNameWithExtension(options.exportPath, ".csv")) {
+        error = "--export needs a file name ending in .csv";
         return false;
       }
     } else if (arg == "--scale") {

@@ -1,14 +1,15 @@
 // The platform's state for one run of a program: the emulated PC it acts on and everything the
 // libraries remember between calls (the console's attribute and pending scan code, the
 // graphics library's driver and settings, the DOS buffers, the port trace, the host's service
-// countdown). The host's entry point creates one beside the machine and attaches it before
-// the program starts; a test makes a fresh one. Programs never see it.
+// countdown, the host's run log). The host's entry point creates one beside the machine and
+// attaches it before the program starts; a test makes a fresh one. Programs never see it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/run_log.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -32,6 +33,7 @@ class Runtime {
   dos::internal::Buffers dosBuffers;
   std::vector<ports::TraceEvent>* portTrace = nullptr;  // while set, every access is appended
   std::int32_t serviceCountdown = kServiceWork;         // work left before the next service
+  pc::RunLog* runLog = nullptr;                         // the host's record of a simulator's runs
 
  private:
   pc::Machine* machine_;

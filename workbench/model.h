@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "platform/run_log.h"
 #include "workbench/run_params.h"
 
 // Sets the model's parameters to their defaults. Called once, before the first run.
@@ -19,6 +21,9 @@ void ModelReset();
 // Sample k (0, 1, 2, ... in order): sets LoopInput to Excite(k), computes the loop, stores
 // the output in LoopOutput and returns it.
 Real ModelStep(SampleIndex k);
+// The parameters the function keys change, in the order of the keys, with their current
+// values: what the host shows and records beside each run. The loop itself never reads it.
+std::vector<pc::ModelParameter> ModelParameters();
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.

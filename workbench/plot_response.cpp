@@ -103,6 +103,10 @@ void PlotResponse() {
   const Real pixelStep = RunParams.PixelStep;
   const Real ampFactor = RunParams.AmpFactor;
   const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
+  // The host's record of every sample, when it keeps one (--export).
+  pc::RunLog* sampleLog = platform::AttachedRunLog();
+  if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
+  const double sampleTime = RunParams.SampleTime.Value();
 
   PendingColumn column;
   ColumnOf columnOf;
@@ -112,6 +116,10 @@ void PlotResponse() {
     // A run of many samples keeps its front end live: the curve shows as it grows.
     platform::CountWork();
     const Real y = ModelStep(k);
+    if (sampleLog) [[unlikely]] {
+      sampleLog->Sample(k, static_cast<double>(k) * sampleTime, RunParams.LoopInput.Value(),
+                        y.Value());
+    }
     // 64 bits: the difference of two 32-bit values cannot overflow.
     std::int64_t row =
         static_cast<std::int64_t>(zeroRow) - RoundPixel((unitHeight * y) * ampFactor);

@@ -61,3 +61,9 @@ Real ModelStep(SampleIndex k) {
   Signals[3] = FeedbackGain * Signals[2];
   return RunParams.LoopOutput;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"ForwardGain", ForwardGain.Value(), ""},
+          {"Tt", DeadTimeLine.Tt.Value(), "s"},
+          {"FeedbackGain", FeedbackGain.Value(), ""}};
+}

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
       "  ForwardGain      1\n"
       "  Tt               1 s\n"
       "  FeedbackGain     0.8\n");
-  return hosts::Run(argc, argv, "deadtime_loop", &SimulatorProgram, about);
+  return hosts::Run(argc, argv, "deadtime_loop", &SimulatorProgram, about,
+                    hosts::ProgramKind::kSimulator);
 }

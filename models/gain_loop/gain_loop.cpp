@@ -41,3 +41,7 @@ Real ModelStep(SampleIndex k) {
   Signals[2] = FeedbackGain * RunParams.LoopOutput;
   return RunParams.LoopOutput;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"ForwardGain", ForwardGain.Value(), ""}, {"FeedbackGain", FeedbackGain.Value(), ""}};
+}

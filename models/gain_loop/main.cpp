@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
       "  F3 / F4          halve / double FeedbackGain\n",
       "  ForwardGain      1\n"
       "  FeedbackGain     1\n");
-  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram, about);
+  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram, about,
+                    hosts::ProgramKind::kSimulator);
 }

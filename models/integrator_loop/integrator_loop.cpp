@@ -73,3 +73,9 @@ Real ModelStep(SampleIndex k) {
   Signals[5] = Signals[4] + RunParams.LoopOutput;
   return RunParams.LoopOutput;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"Ti", Integrators[1].Ti.Value(), "s"},
+          {"InnerGain", InnerGain.Value(), ""},
+          {"InputGain", InputGain.Value(), ""}};
+}

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
       "  YMin             -10 (the integrators' lower limit)\n"
       "  InnerGain        1.41421 (the square root of 2)\n"
       "  InputGain        1\n");
-  return hosts::Run(argc, argv, "integrator_loop", &SimulatorProgram, about);
+  return hosts::Run(argc, argv, "integrator_loop", &SimulatorProgram, about,
+                    hosts::ProgramKind::kSimulator);
 }

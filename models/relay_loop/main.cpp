@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
       "  Tt               0.1 s\n"
       "  T1               1 s\n"
       "  K                2\n");
-  return hosts::Run(argc, argv, "relay_loop", &SimulatorProgram, about);
+  return hosts::Run(argc, argv, "relay_loop", &SimulatorProgram, about,
+                    hosts::ProgramKind::kSimulator);
 }

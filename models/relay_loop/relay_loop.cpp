@@ -94,3 +94,11 @@ Real ModelStep(SampleIndex k) {
   RunParams.LoopOutput = LagStep(1, Signals[3]);
   return RunParams.LoopOutput;
 }
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"XOn", TwoPointBlock.XOn.Value(), ""},
+          {"YHigh", TwoPointBlock.YHigh.Value(), ""},
+          {"Tt", DeadTimeLine.Tt.Value(), "s"},
+          {"T1", Lags[1].T1.Value(), "s"},
+          {"K", Lags[1].K.Value(), ""}};
+}

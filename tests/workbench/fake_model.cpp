@@ -5,11 +5,13 @@ namespace fake_model {
 std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
+std::vector<pc::ModelParameter> parameters;
 
 void Reset() {
   output = nullptr;
   record = Record{};
   recordSamples = true;
+  parameters.clear();
 }
 
 }  // namespace fake_model
@@ -41,4 +43,8 @@ Real ModelStep(SampleIndex k) {
   RunParams.LoopOutput =
       fake_model::output ? fake_model::output(k, RunParams.LoopInput) : RunParams.LoopInput;
   return RunParams.LoopOutput;
+}
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return fake_model::parameters;
 }

@@ -23,6 +23,8 @@ struct Record {
 extern std::function<Real(SampleIndex k, Real u)> output;
 extern Record record;
 extern bool recordSamples;
+// What ModelParameters reports.
+extern std::vector<pc::ModelParameter> parameters;
 
 // Back to the defaults: output = input, empty record, samples recorded.
 void Reset();
