@@ -21,7 +21,8 @@ namespace {
 pc::Frame BarsScreen() {
   testing_support::TestHost host;
   pc::Machine machine(host);
-  platform::Attach(&machine);
+  platform::Runtime runtime(machine);
+  platform::Attach(&runtime);
   try {
     ProgramMain();
   } catch (const sys::Termination&) {  // the keys are used up at the first wait
@@ -36,7 +37,8 @@ pc::Frame BarsScreen() {
 pc::Frame LinesScreen() {
   testing_support::TestHost host;
   pc::Machine machine(host);
-  platform::Attach(&machine);
+  platform::Runtime runtime(machine);
+  platform::Attach(&runtime);
   std::int16_t driver = graph::VGA;
   std::int16_t mode = graph::VGAHi;
   graph::InitGraph(driver, mode, " ");
