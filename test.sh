@@ -18,11 +18,16 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 echo "== fuzz targets, briefly"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_read_real fuzz_key_script fuzz_terminal_keys
-for target in fuzz_read_real fuzz_key_script fuzz_terminal_keys; do
-  mkdir -p "build-fuzz/corpus-$target"
-  "build-fuzz/bin/$target" -max_total_time=20 -rss_limit_mb=1024 "build-fuzz/corpus-$target" \
-    2> "build-fuzz/$target.log" || { tail -40 "build-fuzz/$target.log"; exit 1; }
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
+# Each target starts from its committed seeds (fuzz/corpus/NAME, only read) and from what
+# earlier runs found (build-fuzz/corpus-NAME); its last status line gives runs and coverage.
+for fuzzer in build-fuzz/bin/fuzz_*; do
+  name=${fuzzer##*/fuzz_}
+  mkdir -p "build-fuzz/corpus-$name"
+  "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=1024 "build-fuzz/corpus-$name" \
+    "fuzz/corpus/$name" 2> "build-fuzz/fuzz_$name.log" ||
+    { tail -40 "build-fuzz/fuzz_$name.log"; exit 1; }
+  echo "fuzz_$name: $(grep -E '^#[0-9]+.*DONE' "build-fuzz/fuzz_$name.log" | tail -1)"
 done
 echo "fuzz: no failure"
 

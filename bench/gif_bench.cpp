@@ -33,7 +33,8 @@ void BM_CaptureBoxesTenSeconds(benchmark::State& state) {
     hosts::Session session(std::make_unique<hosts::HeadlessDisplay>(), std::move(script),
                            "headless");
     pc::Machine machine(session);
-    platform::Attach(&machine);
+    platform::Runtime runtime(machine);
+    platform::Attach(&runtime);
     if (!session.StartCapture(machine, path, error)) {
       state.SkipWithError(error.c_str());
       platform::Attach(nullptr);

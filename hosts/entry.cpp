@@ -37,6 +37,19 @@ namespace hosts {
 
 namespace {
 
+// The running session, as far as EndAfterDisplayLost needs it.
+struct LiveRun {
+  const char* name = nullptr;
+  const Options* options = nullptr;
+  const pc::Machine* machine = nullptr;
+  bool ended = false;  // the program has ended and its final snapshot is written
+  int exitCode = 0;    // once ended
+#ifdef PC_HAVE_EXPORT
+  CsvExport* csv = nullptr;  // the export, kept up to the last computed sample
+#endif
+};
+LiveRun live;
+
 // True when the program was started from a terminal (standard input and output are one).
 bool InTerminal() {
 #ifdef PC_HAVE_TERMINAL
@@ -170,10 +183,14 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     return 2;
   }
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
-  platform::Attach(machine.get());
+  // The platform's state for this run, beside the machine it acts on.
+  auto runtime = std::make_unique<platform::Runtime>(*machine);
+  platform::Attach(runtime.get());
+  live = {name, &options, machine.get(), false, 0};
   SessionRunLog runLog(name, *frontEnd);
 #ifdef PC_HAVE_EXPORT
   if (csv.IsOpen()) runLog.ExportTo(&csv);
+  live.csv = &csv;
 #endif
   if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
   // --record and --capture live in the session core.
@@ -232,6 +249,8 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
       if (exitCode == 0) exitCode = 2;
     }
   }
+  live.ended = true;
+  live.exitCode = exitCode;
   if (!options.terminal) {
     std::fputs(messages.c_str(), stderr);
     messages.clear();
@@ -242,6 +261,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);
+  live = {};
   platform::Attach(nullptr);
 #ifdef __EMSCRIPTEN__
   // After the program has slept on the browser, returning from main no longer reaches the
@@ -249,6 +269,26 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   emscripten_force_exit(exitCode);
 #endif
   return exitCode;
+}
+
+void EndAfterDisplayLost() {
+  if (!live.machine) std::_Exit(kDisplayLostStatus);
+  if (live.ended) {
+    std::fflush(stdout);
+    std::_Exit(live.exitCode);
+  }
+  std::fprintf(stderr, "%s: the connection to the display was lost\n", live.name);
+  std::string error;
+#ifdef PC_HAVE_EXPORT
+  if (live.csv && !live.csv->Close(error))
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+#endif
+  const std::string& finalSnap = live.options->finalSnap;
+  if (!finalSnap.empty() && !WriteSnapshot(finalSnap, *live.machine, error)) {
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+  }
+  std::fflush(stdout);
+  std::_Exit(kDisplayLostStatus);
 }
 
 }  // namespace hosts

@@ -17,7 +17,8 @@ struct Options {
   bool headless = false;
   bool terminal = false;
   bool fullscreen = false;
-  int scale = 0;  // 0: chosen to fit the desktop
+  int scale = 0;          // 0: chosen to fit the desktop
+  bool aspect43 = false;  // --aspect 4:3: every screen at 4:3, as on the PC's monitor
   bool haveKeys = false;
   std::string keys;         // the key script (from --keys or the file of --keys-file)
   std::string finalSnap;    // --final-snap FILE
@@ -38,6 +39,16 @@ class FrontEnd : public pc::Host {
   virtual void ShowParameters(const std::string& /*line*/) {}
 };
 
+// The exit status when the display goes away while the program runs.
+inline constexpr int kDisplayLostStatus = 69;
+// Ends the process at once when the connection to the display is lost, from inside the display
+// library, which cannot carry on: while the program runs, the final snapshot is written and
+// the status is kDisplayLostStatus; once it has ended (the window showing its final screen),
+// the status is the program's own.
+[[noreturn]] void EndAfterDisplayLost();
+// Has a lost connection to the X server end the session by EndAfterDisplayLost (the window,
+// when it runs on X11).
+void WatchX11Connection();
 // Front ends built into this binary besides the headless one (headless_host.h); each returns
 // null with `error` set when it cannot run here. A build without a window or a terminal links
 // a variant that always refuses (no_window.cpp, web_host.cpp).

@@ -26,11 +26,14 @@ std::string UsageText(const std::string& program) {
          "  --capture FILE.gif  write the session as an animated GIF\n"
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
+         "  --aspect 4:3        show every screen at 4:3, as the PC's monitor did\n"
          "  --help              this text\n"
          "  --version           the program's name and version\n"
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
-         "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
+         "{PgDn} {Ins} {Del} {F1}..{F12}, also with Shift-, Ctrl- or Alt- before the name\n"
+         "({Shift-F1} {Ctrl-Left} {Alt-e} {Shift-Tab}); {snap:FILE} writes a snapshot once the "
+         "program has\n"
          "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
          "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
          "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
@@ -200,6 +203,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.scale = n;
+    } else if (arg == "--aspect") {
+      if (options.aspect43) {
+        error = "give --aspect only once";
+        return false;
+      }
+      std::string v;
+      if (!value(v)) return false;
+      if (v != "4:3") {
+        error = "--aspect takes 4:3";
+        return false;
+      }
+      options.aspect43 = true;
     } else {
       error = "unknown option " + std::string(arg) + " (see --help)";
       return false;

@@ -113,6 +113,7 @@ class WindowHost final : public FrontEnd {
   void Present(pc::Machine& machine);
   void Refresh(const pc::Machine& machine);
   bool EnsureTexture();
+  void PresentStretched(const std::optional<Cursor>& cursor);
   void Upload(const Rect& rect);
   void UploadCell(const Cursor& cell);
   void ToggleFullscreen();
@@ -129,6 +130,12 @@ class WindowHost final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // --aspect 4:3: the stretched picture and its texture.
+  pc::Frame stretchSource_;
+  pc::Frame stretched_;
+  SDL_Texture* stretchTexture_ = nullptr;
+  int stretchWidth_ = 0;
+  int stretchHeight_ = 0;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   bool softwareRenderer_ = false;  // the window keeps its pixels between presents
@@ -204,6 +211,9 @@ bool WindowHost::Open(std::string& error) {
     error = "no display for a window (" + where + " shows nothing); run with --headless";
     return false;
   }
+#ifdef PC_HAVE_XLIB
+  if (std::strcmp(driver, "x11") == 0) WatchX11Connection();
+#endif
 
   int zoom = options_.scale;
   std::optional<Rect> avail;
@@ -244,6 +254,8 @@ bool WindowHost::Open(std::string& error) {
 
 void WindowHost::Close() {
   if (texture_) SDL_DestroyTexture(texture_);
+  if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
+  stretchTexture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
@@ -486,6 +498,10 @@ void WindowHost::Present(pc::Machine& machine) {
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
   if (shown_.width == 0 || (changed_.Count() == 0 && !redraw_ && cursor == drawnCursor_)) return;
+  if (options_.aspect43 && shown_.height != window::kCanvasHeight) {
+    PresentStretched(cursor);
+    return;
+  }
   if (!EnsureTexture()) return;
 
   int outWidth = 0;
@@ -529,6 +545,43 @@ void WindowHost::Present(pc::Machine& machine) {
   }
   SDL_RenderPresent(renderer_);
   lastPicture_ = picture;
+  changed_.Clear();
+  redraw_ = false;
+}
+
+// With --aspect 4:3 the 400- and 200-line screens are stretched to 4:3 on the CPU, whole, and
+// shown at 1:1 (shrunk only in a window too small for zoom 1).
+void WindowHost::PresentStretched(const std::optional<Cursor>& cursor) {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  stretchSource_ = shown_;
+  if (cursor) window::DrawCursor(*cursor, stretchSource_.pixels.data(), stretchSource_.width);
+  window::StretchToAspect(stretchSource_, window::AspectZoom(outWidth, outHeight), stretched_);
+  if (!stretchTexture_ || stretchWidth_ != stretched_.width ||
+      stretchHeight_ != stretched_.height) {
+    if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
+    stretchTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          stretched_.width, stretched_.height);
+    stretchWidth_ = stretched_.width;
+    stretchHeight_ = stretched_.height;
+    if (!stretchTexture_) return;
+    SDL_SetTextureScaleMode(stretchTexture_, SDL_ScaleModeNearest);
+  }
+  SDL_UpdateTexture(stretchTexture_, nullptr, stretched_.pixels.data(),
+                    stretched_.width * static_cast<int>(sizeof(pc::Rgb)));
+  const Rect picture =
+      window::PictureRect(stretched_.width, stretched_.height, outWidth, outHeight);
+  const pc::Rgb border = shown_.border;
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
+                         static_cast<Uint8>(border >> 8), static_cast<Uint8>(border), 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
+  SDL_RenderCopy(renderer_, stretchTexture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  drawnCursor_ = cursor;
+  lastPicture_ = Rect{};  // the square picture, when it comes back, is drawn whole
   changed_.Clear();
   redraw_ = false;
 }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/machine.h"
+
 namespace graph {
 
 // Drivers and modes. Detect picks the best built-in driver (VGA, VGAHi).
@@ -117,8 +119,29 @@ struct DrawnChar {
 const std::vector<DrawnChar>& DrawnText();
 
 namespace internal {
-// Puts the library back into its start state (no driver loaded) for a newly attached machine.
-void ResetState();
+// One built-in driver mode.
+struct ModeInfo {
+  std::int16_t driver;
+  std::int16_t mode;
+  pc::VideoMode video;
+  int maxX, maxY, maxColour;
+};
+
+// Everything the library remembers between calls (held by the platform's Runtime).
+struct Graphics {
+  const ModeInfo* loaded = nullptr;  // the driver and mode in use; null: no driver loaded
+  pc::VideoMode crtMode = pc::VideoMode::kText;  // the text mode RestoreCrtMode returns to
+  int result = grOk;
+  // Viewport in screen coordinates, corners included.
+  std::int32_t viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0;
+  bool clip = true;
+  int colour = 0;
+  std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
+  int textHorizontal = LeftText, textVertical = TopText;
+  int textSize = 1;
+  // The characters drawn whole at size 1, at most 4096, the oldest first.
+  std::vector<DrawnChar> drawnText;
+};
 
 // An inclusive pixel rectangle in screen coordinates.
 struct ClipBox {

@@ -7,6 +7,8 @@
 //                                      around it. Prints "border RRGGBB" and, for a 400-line
 //                                      text picture, "cursor COLUMN ROW RRGGBB" when a cursor
 //                                      underline is seen or "cursor none".
+//   x11_window extent WINDOW           prints "extent X Y W H": the bounding box of the pixels
+//                                      whose colour differs from the window's top-left corner
 //   x11_window blank PNG               exit 0 when every pixel of PNG has the same colour
 //   x11_window manage                  runs as a minimal window manager until killed: maps and
 //                                      configures windows as asked and handles the fullscreen
@@ -16,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -170,6 +173,28 @@ int Compare(Display* display, Window window, const char* pngPath) {
   return 0;
 }
 
+int Extent(Display* display, Window window) {
+  pc::Frame shown;
+  if (!Grab(display, window, shown)) return Fail("cannot read the window's pixels");
+  const pc::Rgb corner = shown.At(0, 0);
+  int x1 = shown.width, y1 = shown.height, x2 = -1, y2 = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (shown.At(x, y) == corner) continue;
+      x1 = std::min(x1, x);
+      y1 = std::min(y1, y);
+      x2 = std::max(x2, x);
+      y2 = std::max(y2, y);
+    }
+  }
+  if (x2 < 0) {
+    std::printf("extent none\n");
+    return 1;
+  }
+  std::printf("extent %d %d %d %d\n", x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  return 0;
+}
+
 // The fullscreen part of a window manager, as desktops implement it for _NET_WM_STATE.
 int Manage(Display* display) {
   const Window root = DefaultRootWindow(display);
@@ -282,14 +307,18 @@ int main(int argc, char** argv) {
     if (!display) return Fail("cannot open the display");
     return Manage(display);
   }
-  if ((command != "close" || argc != 3) && (command != "compare" || argc != 4)) {
-    return Fail("usage: x11_window close WINDOW | compare WINDOW PNG | blank PNG | manage");
+  if ((command != "close" || argc != 3) && (command != "compare" || argc != 4) &&
+      (command != "extent" || argc != 3)) {
+    return Fail(
+        "usage: x11_window close WINDOW | compare WINDOW PNG | extent WINDOW | blank PNG | "
+        "manage");
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the display");
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int status =
-      command == "close" ? Close(display, window) : Compare(display, window, argv[3]);
+  const int status = command == "close"    ? Close(display, window)
+                     : command == "extent" ? Extent(display, window)
+                                           : Compare(display, window, argv[3]);
   XCloseDisplay(display);
   return status;
 }
