@@ -197,7 +197,7 @@ bool ValidJustify(int value) {
 
 // Forgets the recorded characters whose cells overlap the rectangle (corners included).
 void ForgetText(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  std::erase_if(State().drawnText, [&](const DrawnChar& c) {
+  std::erase_if(platform::Pc().DrawnText(), [&](const DrawnChar& c) {
     return c.x <= x2 && c.x + 7 >= x1 && c.y <= y2 && c.y + 7 >= y1;
   });
 }
@@ -205,8 +205,9 @@ void ForgetText(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
 // Records a character drawn whole at (x, y), in place of any that it covers.
 void RecordText(std::int64_t x, std::int64_t y, std::uint8_t code) {
   ForgetText(x, y, x + 7, y + 7);
-  if (State().drawnText.size() >= kMaxDrawnText) State().drawnText.erase(State().drawnText.begin());
-  State().drawnText.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), code});
+  std::vector<DrawnChar>& drawn = platform::Pc().DrawnText();
+  if (drawn.size() >= kMaxDrawnText) drawn.erase(drawn.begin());
+  drawn.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), code});
 }
 
 void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
@@ -277,7 +278,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   State().loaded = info;
   machine.SetMode(info->video);
   Defaults();
-  State().drawnText.clear();
+  platform::Pc().DrawnText().clear();
   State().result = grOk;
 }
 
@@ -300,7 +301,7 @@ int GetMaxColor() {
 void RestoreCrtMode() {
   Loaded();
   platform::Pc().SetMode(State().crtMode);
-  State().drawnText.clear();
+  platform::Pc().DrawnText().clear();
 }
 
 void SetGraphMode(std::int16_t mode) {
@@ -312,14 +313,14 @@ void SetGraphMode(std::int16_t mode) {
   State().loaded = info;
   platform::Pc().SetMode(info->video);
   Defaults();
-  State().drawnText.clear();
+  platform::Pc().DrawnText().clear();
 }
 
 void CloseGraph() {
   if (!State().loaded) return;
   platform::Pc().SetMode(State().crtMode);
   State().loaded = nullptr;
-  State().drawnText.clear();
+  platform::Pc().DrawnText().clear();
 }
 
 void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool clip) {
@@ -427,7 +428,7 @@ void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text) {
 }
 
 const std::vector<DrawnChar>& DrawnText() {
-  return State().drawnText;
+  return platform::Pc().DrawnText();
 }
 
 }  // namespace graph

@@ -106,16 +106,9 @@ void OutText(std::string_view text);
 // in the drawing colour, each clipped to the viewport.
 void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text);
 
-// A character that OutText or OutTextXY drew whole, in the 8 x 8 font at size 1, with its
-// top-left pixel at (x, y) on the screen. Front ends that cannot show pixels as fine as the
-// font's (the terminal) show such characters as characters. The library keeps one per place
-// until the mode changes, a viewport around it is cleared or another character is drawn over
-// it; drawing of other kinds may have changed its pixels since, which a front end checks.
-struct DrawnChar {
-  std::int32_t x = 0, y = 0;
-  std::uint8_t code = 0;
-  friend bool operator==(const DrawnChar&, const DrawnChar&) = default;
-};
+// The characters that OutText and OutTextXY drew whole (pc::DrawnChar), kept with the machine
+// for the front ends.
+using DrawnChar = pc::DrawnChar;
 const std::vector<DrawnChar>& DrawnText();
 
 namespace internal {
@@ -139,8 +132,6 @@ struct Graphics {
   std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
   int textHorizontal = LeftText, textVertical = TopText;
   int textSize = 1;
-  // The characters drawn whole at size 1, at most 4096, the oldest first.
-  std::vector<DrawnChar> drawnText;
 };
 
 // An inclusive pixel rectangle in screen coordinates.
