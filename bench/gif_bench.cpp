@@ -68,7 +68,8 @@ void BM_CaptureBoxesTenSeconds(benchmark::State& state) {
     CaptureHost host(gif);
     pc::Machine machine(host);
     host.Attach(machine);
-    platform::Attach(&machine);
+    platform::Runtime runtime(machine);
+    platform::Attach(&runtime);
     try {
       ProgramMain();
     } catch (const sys::Termination& end) {

@@ -181,7 +181,9 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     return 2;
   }
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
-  platform::Attach(machine.get());
+  // The platform's state for this run, beside the machine it acts on.
+  auto runtime = std::make_unique<platform::Runtime>(*machine);
+  platform::Attach(runtime.get());
   live = {name, &options, machine.get(), false, 0};
   SessionRunLog runLog(name, *frontEnd);
 #ifdef PC_HAVE_EXPORT

@@ -20,7 +20,6 @@
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_painter.h"
 #include "pc/machine.h"
-#include "platform/graph.h"
 
 namespace hosts {
 
@@ -350,7 +349,7 @@ void TerminalHost::Present(pc::Machine& machine, bool force) {
       // The text that the graphics library drew, where its pixels still show it, is shown as
       // characters over the braille picture, which leaves out their cells.
       drawn_.clear();
-      for (const graph::DrawnChar& c : graph::DrawnText()) drawn_.push_back({c.x, c.y, c.code});
+      for (const pc::DrawnChar& c : machine.DrawnText()) drawn_.push_back({c.x, c.y, c.code});
       FindShownText(drawn_, frame_, background, text_);
       if (depth_ == ColourDepth::k16) {
         GridFromFrame(frame_, background, grid_);

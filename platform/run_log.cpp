@@ -1,17 +1,15 @@
 #include "platform/run_log.h"
 
+#include "platform/machine_access.h"
+
 namespace platform {
 
-namespace {
-pc::RunLog* attachedLog = nullptr;
-}  // namespace
-
 void AttachRunLog(pc::RunLog* log) {
-  attachedLog = log;
+  Rt().runLog = log;
 }
 
 pc::RunLog* AttachedRunLog() {
-  return attachedLog;
+  return internal::attached ? internal::attached->runLog : nullptr;
 }
 
 }  // namespace platform

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The host's run log for this process, or none (null).
+// The host's run log for the attached runtime, or none (null); a fresh runtime has none, and
+// without a runtime there is none.
 void AttachRunLog(pc::RunLog* log);
 pc::RunLog* AttachedRunLog();
 

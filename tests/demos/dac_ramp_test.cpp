@@ -64,7 +64,8 @@ class DacRampInProcess : public ::testing::Test {
  protected:
   KeyWaitHost host;
   pc::Machine machine{host};
-  void SetUp() override { platform::Attach(&machine); }
+  platform::Runtime runtime{machine};
+  void SetUp() override { platform::Attach(&runtime); }
   void TearDown() override { platform::Attach(nullptr); }
 };
 

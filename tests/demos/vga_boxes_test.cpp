@@ -92,7 +92,8 @@ class VgaBoxesInProcess : public ::testing::Test {
  protected:
   WatchingHost host;
   pc::Machine machine{host};
-  void SetUp() override { platform::Attach(&machine); }
+  platform::Runtime runtime{machine};
+  void SetUp() override { platform::Attach(&runtime); }
   void TearDown() override { platform::Attach(nullptr); }
 
   // Runs the program; the key 'x' arrives at key test number `keyAtPoll` (from 0).

@@ -86,7 +86,7 @@ TEST_F(GraphTest, InitGraphSwitchesToTheDriversClearedModeWithDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
     // Given screens with leftovers of an earlier picture
-    graph::internal::ResetState();
+    pc.FreshRuntime();
     m().SetMode(pc::VideoMode::kText);
     m().Cga().Set(5, 5, 1);
     m().Vga().SetPixel(5, 5, 9);
@@ -213,7 +213,7 @@ TEST_F(GraphTest, EveryOperationWithoutDriverEndsTheProgramWithBgiError) {
   for (const auto& [history, prepare] : histories) {
     for (const auto& [name, operation] : operations) {
       SCOPED_TRACE(std::string(history) + ": " + name);
-      graph::internal::ResetState();
+      pc.FreshRuntime();
       m().SetMode(pc::VideoMode::kText);
       prepare();
       // When the operation is called

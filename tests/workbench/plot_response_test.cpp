@@ -219,15 +219,21 @@ TEST_P(PlotResponseCurveTest, DrawsEverySampleAsItsTreadAndRiser) {
   RunParams.AmpFactor = c.ampFactor;
   SetSampling(c.sampleTime, c.timeRange);
   fake_model::output = [f = c.output](SampleIndex k, Real) { return Real(f(k)); };
-  // When the response is drawn
-  PlotResponse();
-  // Then every sample was computed, in order
-  ASSERT_EQ(fake_model::record.samples.size(), static_cast<std::size_t>(c.samples));
-  for (int k = 0; k < c.samples; ++k) ASSERT_EQ(fake_model::record.samples[k], k);
-  // And the picture is that of all samples' treads and risers
   std::vector<double> outputs;
   for (int k = 0; k < c.samples; ++k) outputs.push_back(c.output(k));
-  EXPECT_EQ(Difference(ReferenceCurve(outputs, RunParams.PixelStep.Value(), c.ampFactor)), "");
+  // When the response is drawn, sample by sample and in the model's batches
+  for (bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "in batches" : "sample by sample");
+    fake_model::record.samples.clear();
+    fake_model::batched = batched;
+    graph::ClearViewPort();
+    PlotResponse();
+    // Then every sample was computed, in order
+    ASSERT_EQ(fake_model::record.samples.size(), static_cast<std::size_t>(c.samples));
+    for (int k = 0; k < c.samples; ++k) ASSERT_EQ(fake_model::record.samples[k], k);
+    // And the picture is that of all samples' treads and risers
+    EXPECT_EQ(Difference(ReferenceCurve(outputs, RunParams.PixelStep.Value(), c.ampFactor)), "");
+  }
 }
 
 // A deterministic, irregular sequence in about -1.5 .. 2.5.

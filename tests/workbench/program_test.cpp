@@ -21,8 +21,9 @@ class ProgramTest : public ::testing::Test {
  protected:
   StepHost host;
   std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>(host);
+  platform::Runtime runtime{*machine};
 
-  ProgramTest() { platform::Attach(machine.get()); }
+  ProgramTest() { platform::Attach(&runtime); }
   ~ProgramTest() override { platform::Attach(nullptr); }
   void SetUp() override {
     fake_model::Reset();
