@@ -25,9 +25,9 @@ class FrontEnd : public pc::Host {
  public:
   // Before the program's first statement.
   virtual void Begin(pc::Machine& /*machine*/) {}
-  // After the program has ended, by returning (`end` is null) or by a termination. The final
-  // snapshot is already written. A window may keep showing the screen here.
-  virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/) {}
+  // After the program has ended, by returning (`end` is null) or by a termination, with
+  // `exitCode`. The final snapshot is already written. A window keeps showing the screen here.
+  virtual void End(pc::Machine& /*machine*/, const sys::Termination* /*end*/, int /*exitCode*/) {}
 };
 
 // The largest key script file that --keys-file takes.

@@ -7,6 +7,8 @@
 //                                      around it. Prints "border RRGGBB" and, for a 400-line
 //                                      text picture, "cursor COLUMN ROW RRGGBB" when a cursor
 //                                      underline is seen or "cursor none".
+//   x11_window compare WINDOW PNG FIRST LAST
+//                                      the same for the native rows FIRST to LAST only
 //   x11_window blank PNG               exit 0 when every pixel of PNG has the same colour
 //   x11_window manage                  runs as a minimal window manager until killed: maps and
 //                                      configures windows as asked and handles the fullscreen
@@ -85,7 +87,8 @@ bool Grab(Display* display, Window window, pc::Frame& frame) {
   return true;
 }
 
-int Compare(Display* display, Window window, const char* pngPath) {
+int Compare(Display* display, Window window, const char* pngPath, int firstRow = 0,
+            int lastRow = 1 << 30) {
   pc::Frame expected;
   if (!testing_support::ReadPng(pngPath, expected)) return Fail("cannot read the PNG");
   pc::Frame shown;
@@ -126,6 +129,7 @@ int Compare(Display* display, Window window, const char* pngPath) {
     for (int x = 0; x < pictureWidth; ++x) {
       const int nx = x / zoom;
       const int ny = y / (zoom * repeat);
+      if (ny < firstRow || ny > lastRow) continue;
       const pc::Rgb want = expected.At(nx, ny);
       const pc::Rgb got = shown.At(left + x, top + y);
       if (got == want) continue;
@@ -282,14 +286,17 @@ int main(int argc, char** argv) {
     if (!display) return Fail("cannot open the display");
     return Manage(display);
   }
-  if ((command != "close" || argc != 3) && (command != "compare" || argc != 4)) {
-    return Fail("usage: x11_window close WINDOW | compare WINDOW PNG | blank PNG | manage");
+  if ((command != "close" || argc != 3) && (command != "compare" || (argc != 4 && argc != 6))) {
+    return Fail(
+        "usage: x11_window close WINDOW | compare WINDOW PNG [FIRST LAST] | blank PNG | manage");
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the display");
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int status =
-      command == "close" ? Close(display, window) : Compare(display, window, argv[3]);
+  const int status = command == "close" ? Close(display, window)
+                     : argc == 6
+                         ? Compare(display, window, argv[3], std::atoi(argv[4]), std::atoi(argv[5]))
+                         : Compare(display, window, argv[3]);
   XCloseDisplay(display);
   return status;
 }
