@@ -1,34 +1,38 @@
 #!/usr/bin/env bash
 # Command two: set up, build and run the whole test suite; non-zero exit on any failure.
+# The builds are the CMake presets test (build/), asan (build-asan/) and fuzz (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 tools/setup.sh
 
 echo "== build and unit/program tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPC_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPC_SANITIZE=ON -DPC_BUILD_BENCH=OFF \
-      -DPC_WINDOW=OFF -DPC_WERROR=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 echo "== fuzz targets, briefly"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DPC_BUILD_FUZZ=ON \
-      -DPC_BUILD_TESTS=OFF -DPC_BUILD_BENCH=OFF -DPC_WINDOW=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_read_real fuzz_key_script fuzz_terminal_keys
-for target in fuzz_read_real fuzz_key_script fuzz_terminal_keys; do
-  mkdir -p "build-fuzz/corpus-$target"
-  "build-fuzz/bin/$target" -max_total_time=20 -rss_limit_mb=1024 "build-fuzz/corpus-$target" \
-    2> "build-fuzz/$target.log" || { tail -40 "build-fuzz/$target.log"; exit 1; }
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
+# Each target starts from its committed seeds (fuzz/corpus/NAME, only read) and from what
+# earlier runs found (build-fuzz/corpus-NAME); its last status line gives runs and coverage.
+for fuzzer in build-fuzz/bin/fuzz_*; do
+  name=${fuzzer##*/fuzz_}
+  mkdir -p "build-fuzz/corpus-$name"
+  "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=1024 "build-fuzz/corpus-$name" \
+    "fuzz/corpus/$name" 2> "build-fuzz/fuzz_$name.log" ||
+    { tail -40 "build-fuzz/fuzz_$name.log"; exit 1; }
+  echo "fuzz_$name: $(grep -E '^#[0-9]+.*DONE' "build-fuzz/fuzz_$name.log" | tail -1)"
 done
 echo "fuzz: no failure"
 
 echo "== web build and browser test"
-tools/web.sh --build-only
+tools/web.sh --test-build
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 node web/test/serve-test.mjs
 node web/test/browser-test.mjs build-web/bin build/bin

@@ -22,8 +22,9 @@ class DrawOnlyHost : public pc::Host {
 struct Screen {
   DrawOnlyHost host;
   pc::Machine machine{host};
+  platform::Runtime runtime{machine};
   explicit Screen(std::int16_t driver, std::int16_t mode) {
-    platform::Attach(&machine);
+    platform::Attach(&runtime);
     graph::InitGraph(driver, mode, "");
   }
   ~Screen() { platform::Attach(nullptr); }

@@ -11,6 +11,33 @@ void BM_IntegratorLoopStepDefaults(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegratorLoopStepDefaults);
 
+// Whole 32,768-sample runs at the defaults, T = 0.1 s: a step, and an impulse, whose response
+// settles after about 10,000 samples into values near the smallest normal real.
+void BM_IntegratorLoopStepRun(benchmark::State& state) {
+  RunParams.SampleTime = 0.1;
+  RunParams.Excitation = static_cast<ExcitationKind>(state.range(0));
+  ModelInit();
+  StepRun(state);
+}
+BENCHMARK(BM_IntegratorLoopStepRun)
+    ->ArgName("excitation")
+    ->Arg(static_cast<int>(ExcitationKind::Step))
+    ->Arg(static_cast<int>(ExcitationKind::Impulse))
+    ->Unit(benchmark::kMicrosecond);
+
+// The same runs through the per-run loop.
+void BM_IntegratorLoopRun(benchmark::State& state) {
+  RunParams.SampleTime = 0.1;
+  RunParams.Excitation = static_cast<ExcitationKind>(state.range(0));
+  ModelInit();
+  LoopRun(state);
+}
+BENCHMARK(BM_IntegratorLoopRun)
+    ->ArgName("excitation")
+    ->Arg(static_cast<int>(ExcitationKind::Step))
+    ->Arg(static_cast<int>(ExcitationKind::Impulse))
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,8 @@
-// Cost of one sample of the loop model linked into the benchmark: ModelStep as the plotter
-// calls it, k rising from 0, with a ModelReset whenever k would leave its 16-bit range.
+// Cost of one sample of the loop model linked into the benchmark. StepModel steps it with
+// ModelStep, k rising from 0, with a ModelReset whenever k would leave its 16-bit range;
+// StepRun makes whole runs of kRunSamples samples sample by sample, as the plotter once did
+// (and as the tests' oracle still does); LoopRun makes them through the model's per-run loop
+// (ModelRun), in the plotter's batches.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,9 @@
 
 #include "blocks/dead_time.h"
 #include "workbench/model.h"
+#include "workbench/model_run.h"
+
+inline constexpr std::int32_t kRunSamples = 32768;
 
 inline void StepModel(benchmark::State& state) {
   ModelReset();
@@ -20,6 +26,30 @@ inline void StepModel(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+// Whole runs of kRunSamples samples, one ModelStep each; the time is per sample.
+inline void StepRun(benchmark::State& state) {
+  for (auto _ : state) {
+    ModelReset();
+    for (std::int32_t k = 0; k < kRunSamples; ++k) benchmark::DoNotOptimize(ModelStep(k));
+  }
+  state.SetItemsProcessed(state.iterations() * kRunSamples);
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRunSamples),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Whole runs of kRunSamples samples through ModelRun; the time is per sample.
+inline void LoopRun(benchmark::State& state) {
+  for (auto _ : state) {
+    ModelReset();
+    StepSamples(0, kRunSamples, [](SampleIndex, Real y) { benchmark::DoNotOptimize(y); });
+  }
+  state.SetItemsProcessed(state.iterations() * kRunSamples);
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRunSamples),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The model of a loop with a dead-time line at sampling time `sampleTime`, its defaults set,

@@ -16,6 +16,25 @@ void BM_RelayLoopStepDeadTime100(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayLoopStepDeadTime100);
 
+// A whole 32,768-sample step run of the model at the defaults, T = 0.1 s.
+void BM_RelayLoopStepRun(benchmark::State& state) {
+  RunParams.SampleTime = 0.1;
+  RunParams.Excitation = ExcitationKind::Step;
+  ModelInit();
+  StepRun(state);
+}
+BENCHMARK(BM_RelayLoopStepRun)->Unit(benchmark::kMicrosecond);
+
+// The same run through the per-run loop, and with the longest dead time the line holds.
+void BM_RelayLoopLoopRun(benchmark::State& state) {
+  RunParams.SampleTime = state.range(0) == 1 ? 0.1 : 0.001;
+  RunParams.Excitation = ExcitationKind::Step;
+  ModelInit();
+  if (DeadTimeSamples() != state.range(0)) return state.SkipWithError("unexpected dead time");
+  LoopRun(state);
+}
+BENCHMARK(BM_RelayLoopLoopRun)->ArgName("n")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // One whole run as the main program makes it: frame, reset, every sample computed and drawn,
 // over the 32,768 samples a run can have; the limit cycle gives a riser at most samples.
 void BM_RelayLoopRun(benchmark::State& state) {

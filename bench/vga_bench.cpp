@@ -26,8 +26,9 @@ class BenchHost : public pc::Host {
 struct VgaMachine {
   BenchHost host;
   pc::Machine machine{host};
+  platform::Runtime runtime{machine};
   VgaMachine() {
-    platform::Attach(&machine);
+    platform::Attach(&runtime);
     machine.SetMode(pc::VideoMode::kVga640x480);
   }
   ~VgaMachine() { platform::Attach(nullptr); }

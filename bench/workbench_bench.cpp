@@ -2,6 +2,7 @@
 // 32,768 samples, and the gain loop model alone per sample.
 #include <benchmark/benchmark.h>
 
+#include "bench/model_bench.h"
 #include "bench/support/simulator_screen.h"
 #include "models/gain_loop/gain_loop.h"
 #include "workbench/workbench.h"
@@ -36,6 +37,23 @@ void BM_GainLoopModelStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 BENCHMARK(BM_GainLoopModelStep);
+
+// The model alone over a whole 32,768-sample step run at the defaults (1, 0, 1, 0, ...).
+void BM_GainLoopStepRun(benchmark::State& state) {
+  bench_support::SimulatorScreen bench(0.5, 10);
+  ModelInit();
+  StepRun(state);
+}
+BENCHMARK(BM_GainLoopStepRun)->Unit(benchmark::kMicrosecond);
+
+// The same through the per-run loop; with F3 too, where the output settles at 2/3.
+void BM_GainLoopLoopRun(benchmark::State& state) {
+  bench_support::SimulatorScreen bench(0.5, 10);
+  ModelInit();
+  if (state.range(0) != 0) ModelKey(61);
+  LoopRun(state);
+}
+BENCHMARK(BM_GainLoopLoopRun)->ArgName("F3")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "blocks/block_table.h"
+#include "platform/real_run.h"
 #include "workbench/run_params.h"
 
 struct IntegratorBlock {
@@ -20,3 +21,35 @@ extern BlockTable<IntegratorBlock, 4> Integrators;
 // after that to YMin (so YMin wins if the limits cross). Returns the new Y. T is
 // RunParams.SampleTime; Ti = 0 ends the program with runtime error 200.
 Real IntegratorStep(std::uint8_t n, Real x);
+
+// Integrator n for a per-run loop (a model's ModelRun): the coefficient T / Ti formed once, as
+// IntegratorStep forms it at every sample, and the limits.
+struct IntegratorRun {
+  sys::Factor gain;  // T / Ti
+  double yMax = 0.0;
+  double yMin = 0.0;
+
+  // false where IntegratorStep would end the program at T / Ti.
+  [[nodiscard]] bool Begin(std::uint8_t n) {
+    const IntegratorBlock& block = Integrators[n];
+    double quotient = 0.0;
+    if (!sys::CheckedQuotient(RunParams.SampleTime.Value(), block.Ti.Value(), quotient)) {
+      return false;
+    }
+    gain = sys::Factor(quotient);
+    yMax = block.YMax.Value();
+    yMin = block.YMin.Value();
+    return true;
+  }
+
+  // next := the Y that IntegratorStep gives from state y and input x; false where it would end
+  // the program.
+  [[nodiscard]] bool Next(double x, double y, double& next) const {
+    double product = 0.0;
+    double sum = 0.0;
+    if (!gain.Times(x, product) || !sys::CheckedSum(product, y, sum)) return false;
+    sum = yMax < sum ? yMax : sum;
+    next = yMin > sum ? yMin : sum;
+    return true;
+  }
+};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "blocks/block_table.h"
+#include "platform/real_run.h"
 #include "workbench/run_params.h"
 
 struct LagBlock {
@@ -19,3 +20,37 @@ extern BlockTable<LagBlock, 4> Lags;
 // the previous Y on the right. Returns the new Y. T is RunParams.SampleTime; T1 + T = 0 ends
 // the program with runtime error 200. With T1 = 0 the lag passes K * x straight through.
 Real LagStep(std::uint8_t n, Real x);
+
+// Lag n for a per-run loop (a model's ModelRun): the two coefficients formed once, as LagStep
+// forms them.
+struct LagRun {
+  sys::Factor input;  // K T / (T1 + T)
+  sys::Factor state;  // T1 / (T1 + T)
+
+  // false where LagStep would end the program at the coefficients.
+  [[nodiscard]] bool Begin(std::uint8_t n) {
+    const LagBlock& block = Lags[n];
+    const double t = RunParams.SampleTime.Value();
+    double span = 0.0;
+    double kt = 0.0;
+    double inputCoefficient = 0.0;
+    double stateCoefficient = 0.0;
+    if (!sys::CheckedSum(block.T1.Value(), t, span) ||
+        !sys::CheckedProduct(block.K.Value(), t, kt) ||
+        !sys::CheckedQuotient(kt, span, inputCoefficient) ||
+        !sys::CheckedQuotient(block.T1.Value(), span, stateCoefficient)) {
+      return false;
+    }
+    input = sys::Factor(inputCoefficient);
+    state = sys::Factor(stateCoefficient);
+    return true;
+  }
+
+  // next := the Y that LagStep gives from state y and input x; false where it would end the
+  // program.
+  [[nodiscard]] bool Next(double x, double y, double& next) const {
+    double driven = 0.0;
+    double kept = 0.0;
+    return input.Times(x, driven) && state.Times(y, kept) && sys::CheckedSum(driven, kept, next);
+  }
+};

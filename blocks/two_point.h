@@ -18,3 +18,19 @@ extern TwoPointBlockRecord TwoPointBlock;
 // YHigh = YLow it is always on): on, it switches off when x <= XOff; off, it switches on when
 // x >= XOn. Returns the new Y.
 Real TwoPointStep(Real x);
+
+// The element's parameters for a per-run loop (a model's ModelRun).
+struct TwoPointRun {
+  double xOn = TwoPointBlock.XOn.Value();
+  double xOff = TwoPointBlock.XOff.Value();
+  double yHigh = TwoPointBlock.YHigh.Value();
+  double yLow = TwoPointBlock.YLow.Value();
+
+  // The Y that TwoPointStep gives from state y and input x, chosen without branches: the
+  // element switches at irregular samples.
+  double Next(double y, double x) const {
+    const double whenOn = x <= xOff ? yLow : y;
+    const double whenOff = x >= xOn ? yHigh : y;
+    return y == yHigh ? whenOn : whenOff;
+  }
+};

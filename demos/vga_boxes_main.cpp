@@ -2,5 +2,8 @@
 #include "hosts/entry.h"
 
 int main(int argc, char** argv) {
-  return hosts::Run(argc, argv, "vga_boxes", &ProgramMain);
+  return hosts::Run(
+      argc, argv, "vga_boxes", &ProgramMain,
+      "Keys: any key ends the animation; it is looked for after each pass of the shrinking\n"
+      "rectangles.\n");
 }

@@ -11,14 +11,21 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
+#include "hosts/parameter_line.h"
 #include "hosts/snapshot.h"
+#ifdef PC_HAVE_EXPORT
+#include "hosts/run_export.h"
+#endif
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/machine_access.h"
+#include "platform/run_log.h"
 
 #ifdef PC_HAVE_TERMINAL
 #include <unistd.h>
@@ -26,14 +33,20 @@
 
 namespace hosts {
 
-// Displays built into this binary besides the headless one; each returns null with `error`
-// set when it cannot run here.
-std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
-                                           std::string& error);
-std::unique_ptr<Display> MakeTerminalDisplay(const Options& options, const char* name,
-                                             std::string& error);
-
 namespace {
+
+// The running session, as far as EndAfterDisplayLost needs it.
+struct LiveRun {
+  const char* name = nullptr;
+  const Options* options = nullptr;
+  const pc::Machine* machine = nullptr;
+  bool ended = false;  // the program has ended and its final snapshot is written
+  int exitCode = 0;    // once ended
+#ifdef PC_HAVE_EXPORT
+  CsvExport* csv = nullptr;  // the export, kept up to the last computed sample
+#endif
+};
+LiveRun live;
 
 // True when the program was started from a terminal (standard input and output are one).
 bool InTerminal() {
@@ -77,32 +90,113 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
   return std::make_unique<Session>(std::move(display), std::move(script),
                                    options.headless ? "headless" : name);
 }
+// What a simulator reports of its runs goes to the front end (the parameters) and to the
+// export file, if there is one. A failed write ends the session.
+class SessionRunLog final : public pc::RunLog {
+ public:
+  SessionRunLog(std::string program, FrontEnd& frontEnd)
+      : program_(std::move(program)), frontEnd_(frontEnd) {}
+
+#ifdef PC_HAVE_EXPORT
+  void ExportTo(CsvExport* csv) {
+    csv_ = csv;
+  }
+#endif
+
+  void BeginRun(const pc::RunSettings& run) override {
+    frontEnd_.ShowParameters(ParameterLine(program_, run));
+#ifdef PC_HAVE_EXPORT
+    std::string error;
+    if (csv_ && !csv_->BeginRun(program_, run, error)) Stop(error);
+#endif
+  }
+
+  bool WantsSamples() const override {
+#ifdef PC_HAVE_EXPORT
+    return csv_ != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  void Sample(std::int64_t k, double t, double u, double y) override {
+#ifdef PC_HAVE_EXPORT
+    std::string error;
+    if (csv_ && !csv_->Row(k, t, u, y, error)) Stop(error);
+#else
+    (void)k, (void)t, (void)u, (void)y;
+#endif
+  }
+
+ private:
+  [[noreturn]] void Stop(const std::string& error) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, program_ + ": " + error};
+  }
+
+  std::string program_;
+  FrontEnd& frontEnd_;
+#ifdef PC_HAVE_EXPORT
+  CsvExport* csv_ = nullptr;
+#endif
+};
 
 }  // namespace
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program) {
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about,
+        ProgramKind kind) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(UsageText(name).c_str(), stdout);
+  if (options.help || options.version) {
+    const std::string text =
+        options.help ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
+                     : VersionText(name);
+    std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
       return 2;
     }
     return 0;
   }
+  if (!options.exportPath.empty() && kind != ProgramKind::kSimulator) {
+    std::fprintf(stderr,
+                 "%s: --export is for the simulators (integrator_loop, relay_loop, "
+                 "deadtime_loop, gain_loop), whose runs have samples\n",
+                 name);
+    return 2;
+  }
+#ifdef PC_HAVE_EXPORT
+  CsvExport csv;
+  if (!options.exportPath.empty() && !csv.Open(options.exportPath, error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
+#else
+  if (!options.exportPath.empty()) {
+    std::fprintf(stderr, "%s: this build writes no export files\n", name);
+    return 2;
+  }
+#endif
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options, name, error);
   if (!frontEnd) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
   auto machine = std::make_unique<pc::Machine>(*frontEnd);
-  platform::Attach(machine.get());
-  std::optional<sys::Termination> end;
+  // The platform's state for this run, beside the machine it acts on.
+  auto runtime = std::make_unique<platform::Runtime>(*machine);
+  platform::Attach(runtime.get());
+  live = {name, &options, machine.get(), false, 0};
+  SessionRunLog runLog(name, *frontEnd);
+#ifdef PC_HAVE_EXPORT
+  if (csv.IsOpen()) runLog.ExportTo(&csv);
+  live.csv = &csv;
+#endif
+  if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
+  std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
   // drawn on, so they wait until End() has given the terminal back.
@@ -110,7 +204,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   try {
     frontEnd->Begin(*machine);
     exitCode = program();
-  } catch (sys::Termination& t) {
+  } catch (pc::Termination& t) {
     exitCode = t.exitCode;
     if (!t.consoleMessage.empty()) {
       crt::Write(t.consoleMessage);
@@ -120,6 +214,14 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
     if (!t.hostNote.empty()) messages += t.hostNote + "\n";
     end = std::move(t);
   }
+  platform::AttachRunLog(nullptr);
+#ifdef PC_HAVE_EXPORT
+  // The rows up to the last computed sample, also after a runtime error.
+  if (!csv.Close(error)) {
+    messages += std::string(name) + ": " + error + "\n";
+    if (exitCode == 0) exitCode = 2;
+  }
+#endif
   if (!options.finalSnap.empty()) {
     if (!WriteSnapshot(options.finalSnap, *machine, error)) {
       messages += std::string(name) + ": " + error + "\n";
@@ -127,16 +229,19 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
       if (exitCode == 0) exitCode = 2;
     }
   }
+  live.ended = true;
+  live.exitCode = exitCode;
   if (!options.terminal) {
     std::fputs(messages.c_str(), stderr);
     messages.clear();
   }
   try {
     frontEnd->End(*machine, end ? &*end : nullptr, exitCode);
-  } catch (sys::Termination&) {
+  } catch (pc::Termination&) {
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);
+  live = {};
   platform::Attach(nullptr);
 #ifdef __EMSCRIPTEN__
   // After the program has slept on the browser, returning from main no longer reaches the
@@ -144,6 +249,26 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program) {
   emscripten_force_exit(exitCode);
 #endif
   return exitCode;
+}
+
+void EndAfterDisplayLost() {
+  if (!live.machine) std::_Exit(kDisplayLostStatus);
+  if (live.ended) {
+    std::fflush(stdout);
+    std::_Exit(live.exitCode);
+  }
+  std::fprintf(stderr, "%s: the connection to the display was lost\n", live.name);
+  std::string error;
+#ifdef PC_HAVE_EXPORT
+  if (live.csv && !live.csv->Close(error))
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+#endif
+  const std::string& finalSnap = live.options->finalSnap;
+  if (!finalSnap.empty() && !WriteSnapshot(finalSnap, *live.machine, error)) {
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+  }
+  std::fflush(stdout);
+  std::_Exit(kDisplayLostStatus);
 }
 
 }  // namespace hosts

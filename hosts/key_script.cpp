@@ -1,52 +1,16 @@
 #include "hosts/key_script.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <utility>
 
+#include "hosts/pc_keys.h"
 #include "hosts/snapshot.h"
 #include "pc/cp437.h"
 
 namespace hosts {
 
 namespace {
-
-struct NamedKey {
-  std::string_view name;
-  pc::KeyStroke key;
-};
-
-constexpr std::array<NamedKey, 28> kNamedKeys = {{
-    {"Enter", pc::KeyStroke::Char(13, 28)},
-    {"Esc", pc::KeyStroke::Char(27, 1)},
-    {"Backspace", pc::KeyStroke::Char(8, 14)},
-    {"Tab", pc::KeyStroke::Char(9, 15)},
-    {"Ctrl-C", pc::KeyStroke::Char(3, 46)},
-    {"{", pc::KeyStroke::Char('{', 26)},
-    {"Up", pc::KeyStroke::Extended(pc::scan::kUp)},
-    {"Down", pc::KeyStroke::Extended(pc::scan::kDown)},
-    {"Left", pc::KeyStroke::Extended(pc::scan::kLeft)},
-    {"Right", pc::KeyStroke::Extended(pc::scan::kRight)},
-    {"Home", pc::KeyStroke::Extended(pc::scan::kHome)},
-    {"End", pc::KeyStroke::Extended(pc::scan::kEnd)},
-    {"PgUp", pc::KeyStroke::Extended(pc::scan::kPgUp)},
-    {"PgDn", pc::KeyStroke::Extended(pc::scan::kPgDn)},
-    {"Ins", pc::KeyStroke::Extended(pc::scan::kIns)},
-    {"Del", pc::KeyStroke::Extended(pc::scan::kDel)},
-    {"F1", pc::KeyStroke::Extended(59)},
-    {"F2", pc::KeyStroke::Extended(60)},
-    {"F3", pc::KeyStroke::Extended(61)},
-    {"F4", pc::KeyStroke::Extended(62)},
-    {"F5", pc::KeyStroke::Extended(63)},
-    {"F6", pc::KeyStroke::Extended(64)},
-    {"F7", pc::KeyStroke::Extended(65)},
-    {"F8", pc::KeyStroke::Extended(66)},
-    {"F9", pc::KeyStroke::Extended(67)},
-    {"F10", pc::KeyStroke::Extended(68)},
-    {"F11", pc::KeyStroke::Extended(pc::scan::kF11)},
-    {"F12", pc::KeyStroke::Extended(pc::scan::kF12)},
-}};
 
 // The most frames that the holds of one script add up to (about 19 days of virtual time).
 constexpr std::int64_t kMaxFrames = 100'000'000;
@@ -121,15 +85,14 @@ bool ParseKeyScript(std::string_view script, KeyScript& items, std::string& erro
     }
     const std::string_view name = script.substr(pos + 1, close - pos - 1);
     pos = close + 1;
-    bool found = false;
-    for (const NamedKey& k : kNamedKeys) {
-      if (k.name == name) {
-        items.AddKey(k.key);
-        found = true;
-        break;
-      }
+    if (name == "{") {
+      items.AddKey(pc::KeyStroke::Char('{', 26));
+      continue;
     }
-    if (found) continue;
+    if (const auto key = keys::StrokeOfName(name)) {
+      items.AddKey(*key);
+      continue;
+    }
     if (name.substr(0, 5) == "snap:" || name.substr(0, 5) == "shot:") {
       const std::string_view path = name.substr(5);
       const bool snap = name[1] == 'n';

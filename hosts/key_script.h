@@ -5,6 +5,8 @@
 //   {{}                   a literal "{"
 //   {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
 //                         extended keys: 0, then the PC scan code
+//   {Alt-e} {Shift-F1} {Ctrl-Left} {Shift-Tab} ...
+//                         a key with Shift, Ctrl or Alt held, as the PC gives it (hosts/pc_keys.h)
 //   {snap:FILE}           once the buffer is empty and the program asks for input again,
 //                         write a snapshot (FILE ends in .png or .txt after a name)
 //   {shot:FILE}           write a snapshot at the next frame boundary, whatever the program

@@ -21,15 +21,25 @@ std::string UsageText(const std::string& program) {
          "  --keys SCRIPT       type the keys of SCRIPT whenever the program asks for input\n"
          "  --keys-file FILE    the same, with the script read from FILE (at most 16 MiB)\n"
          "  --final-snap FILE   write a snapshot (.png or .txt) when the session ends\n"
+         "  --export FILE.csv   the simulators: every run's samples (run,k,t,u,y) into FILE\n"
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
+         "  --aspect 4:3        show every screen at 4:3, as the PC's monitor did\n"
          "  --help              this text\n"
+         "  --version           the program's name and version\n"
          "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
          "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
-         "{PgDn} {Ins} {Del} {F1}..{F12}; {snap:FILE} writes a snapshot once the program has\n"
+         "{PgDn} {Ins} {Del} {F1}..{F12}, also with Shift-, Ctrl- or Alt- before the name\n"
+         "({Shift-F1} {Ctrl-Left} {Alt-e} {Shift-Tab}); {snap:FILE} writes a snapshot once the "
+         "program has\n"
          "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
          "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
-         "frames in all).\n";
+         "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
+         "types Enter, so the file can hold one answer per line.\n";
+}
+
+std::string VersionText(const std::string& program) {
+  return program + " (" PC_PACKAGE_NAME ") " PC_VERSION "\n";
 }
 
 namespace {
@@ -56,7 +66,36 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
   return content;
 }
 
+// Whether the last part of `path` is a name followed by `extension`.
+bool HasNameWithExtension(std::string_view path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.size() > extension.size() && name.ends_with(extension);
+}
+
 }  // namespace
+
+std::string KeyFileScript(std::string_view content) {
+  // The file's final line end only closes its last line.
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with('\n')) {
+    content.remove_suffix(1);
+  }
+  std::string script;
+  script.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n') {
+      script += "{Enter}";
+    } else if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+      script += "{Enter}";
+      ++i;
+    } else {
+      script += content[i];
+    }
+  }
+  return script;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
@@ -81,6 +120,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     };
     if (arg == "--help" || arg == "-h") {
       if (!flag(options.help)) return false;
+    } else if (arg == "--version") {
+      if (!flag(options.version)) return false;
     } else if (arg == "--headless") {
       if (!flag(options.headless)) return false;
     } else if (arg == "--terminal") {
@@ -102,9 +143,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                            : "cannot read key script file " + v;
           return false;
         }
-        v = std::move(*content);
-        // A trailing line end of the file is not part of the script.
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        v = KeyFileScript(*content);
       }
       options.keys = v;
       options.haveKeys = true;
@@ -116,6 +155,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.finalSnap)) return false;
       if (!IsSnapshotName(options.finalSnap)) {
         error = "--final-snap needs a file name ending in .png or .txt";
+        return false;
+      }
+    } else if (arg == "--export") {
+      if (!options.exportPath.empty()) {
+        error = "give --export only once";
+        return false;
+      }
+      if (!value(options.exportPath)) return false;
+      if (!HasNameWithExtension(options.exportPath, ".csv")) {
+        error = "--export needs a file name ending in .csv";
         return false;
       }
     } else if (arg == "--scale") {
@@ -132,6 +181,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.scale = n;
+    } else if (arg == "--aspect") {
+      if (options.aspect43) {
+        error = "give --aspect only once";
+        return false;
+      }
+      std::string v;
+      if (!value(v)) return false;
+      if (v != "4:3") {
+        error = "--aspect takes 4:3";
+        return false;
+      }
+      options.aspect43 = true;
     } else {
       error = "unknown option " + std::string(arg) + " (see --help)";
       return false;

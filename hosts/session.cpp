@@ -74,7 +74,7 @@ bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string&
 void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
   std::string error;
   if (!display_->Snapshot(machine, path, error)) {
-    throw sys::Termination{sys::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
   }
 }
 
@@ -126,7 +126,7 @@ pc::Nanos Session::NextDue() const {
 void Session::CheckClosed() {
   // Never a second end while one is on its way.
   if (closed_ && std::uncaught_exceptions() == 0) {
-    throw sys::Termination{sys::EndKind::kSessionEnd, 0, {}, {}};
+    throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
   }
 }
 
@@ -191,8 +191,8 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
         continue;
       }
       if (display_->EndWhenScriptUsedUp()) {
-        throw sys::Termination{
-            sys::EndKind::kSessionEnd,
+        throw pc::Termination{
+            pc::EndKind::kSessionEnd,
             124,
             {},
             name_ + ": the key script is used up and the program waits for input"};
@@ -265,7 +265,7 @@ void Session::Begin(pc::Machine& machine) {
   PresentNow(machine);
 }
 
-void Session::End(pc::Machine& machine, const sys::Termination* end, int exitCode) {
+void Session::End(pc::Machine& machine, const pc::Termination* end, int exitCode) {
   display_->End(*this, machine, end, exitCode);
 }
 

@@ -51,7 +51,7 @@ class Display {
   virtual void Begin(Session& /*session*/, pc::Machine& /*machine*/) {}
   // After the program's end (the final snapshot is written); a window keeps the final screen
   // here until a key or a close.
-  virtual void End(Session& /*session*/, pc::Machine& /*machine*/, const sys::Termination* /*end*/,
+  virtual void End(Session& /*session*/, pc::Machine& /*machine*/, const pc::Termination* /*end*/,
                    int /*exitCode*/) {}
   // Brings the display up to date with the screen.
   virtual void Present(pc::Machine& /*machine*/) {}
@@ -91,7 +91,9 @@ class Session final : public FrontEnd {
   pc::Nanos Now() const override;
   // FrontEnd
   void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const sys::Termination* end, int exitCode) override;
+  void End(pc::Machine& machine, const pc::Termination* end, int exitCode) override;
+  // Shown as the display's status line (the window's title).
+  void ShowParameters(const std::string& line) override { display_->ShowStatus(line); }
 
   // For the display: a key the user typed. It enters the keyboard buffer at once when the
   // buffer has room and nothing waits before it, as the PC's keyboard interrupt enters it;

@@ -63,6 +63,11 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string& erro
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Speed over the last bytes: the screens hold few colours in long runs, which deflate's
+  // fast level packs well without row filters (a busy 640 x 480 screen in a third of the
+  // adaptive filters' and level 6's instructions, at about 1.3 times their size).
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 2);
   png_write_info(png, info);
   for (int y = 0; y < frame.height && !file.Failed(); ++y) {
     for (int x = 0; x < frame.width; ++x) {

@@ -3,10 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
+#include "pc/font.h"
 #include "pc/machine.h"
 
 namespace hosts {
+
+namespace {
+
+long Distance(pc::Rgb a, pc::Rgb b) {
+  const long dr = static_cast<long>((a >> 16) & 255) - static_cast<long>((b >> 16) & 255);
+  const long dg = static_cast<long>((a >> 8) & 255) - static_cast<long>((b >> 8) & 255);
+  const long db = static_cast<long>(a & 255) - static_cast<long>(b & 255);
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
 
 GraphicsLayout FitGraphics(int terminalColumns, int terminalRows, double cellAspect,
                            double pictureAspect) {
@@ -56,7 +71,71 @@ int NearestTextColour(pc::Rgb rgb) {
   return best;
 }
 
+void GridFromFrameExact(const pc::Frame& frame, pc::Rgb background, PixelGrid& grid) {
+  grid.width = frame.width;
+  grid.height = frame.height;
+  grid.pixels.resize(frame.pixels.size());
+  grid.colours.clear();
+  pc::Rgb last = background;
+  std::uint8_t lastValue = 0;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    const pc::Rgb rgb = frame.pixels[i];
+    if (rgb != last) {
+      last = rgb;
+      if (rgb == background) {
+        lastValue = 0;
+      } else {
+        std::size_t k = 0;
+        while (k < grid.colours.size() && grid.colours[k] != rgb) ++k;
+        if (k == grid.colours.size()) {
+          if (grid.colours.size() < 255) {
+            grid.colours.push_back(rgb);
+          } else {
+            k = 0;
+            for (std::size_t j = 1; j < grid.colours.size(); ++j) {
+              if (Distance(grid.colours[j], rgb) < Distance(grid.colours[k], rgb)) k = j;
+            }
+          }
+        }
+        lastValue = static_cast<std::uint8_t>(1 + k);
+      }
+    }
+    grid.pixels[i] = lastValue;
+  }
+}
+
+ColourDepth ColourDepthFrom(const char* colorterm, const char* term) {
+  const std::string_view ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrue;
+  const std::string_view t = term ? term : "";
+  if (t.find("256color") != std::string_view::npos) return ColourDepth::k256;
+  return ColourDepth::k16;
+}
+
+int Nearest256Colour(pc::Rgb rgb) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto nearestLevel = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
+    }
+    return best;
+  };
+  const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  const int ri = nearestLevel(r), gi = nearestLevel(g), bi = nearestLevel(b);
+  const auto cube = static_cast<pc::Rgb>(kLevels[ri] << 16 | kLevels[gi] << 8 | kLevels[bi]);
+  // The grey ramp: 8, 18, ..., 238.
+  const int mean = (r + g + b) / 3;
+  const int gi2 = std::clamp((mean - 8 + 5) / 10, 0, 23);
+  const int level = 8 + 10 * gi2;
+  const auto grey = static_cast<pc::Rgb>(level << 16 | level << 8 | level);
+  if (Distance(grey, rgb) < Distance(cube, rgb)) return 232 + gi2;
+  return 16 + 36 * ri + 6 * gi + bi;
+}
+
 void GridFromFrame(const pc::Frame& frame, pc::Rgb background, PixelGrid& grid) {
+  grid.colours.clear();
   grid.width = frame.width;
   grid.height = frame.height;
   grid.pixels.resize(frame.pixels.size());
@@ -107,9 +186,12 @@ void ScaleToBraille(const PixelGrid& grid, const GraphicsLayout& layout,
   std::vector<Span> ySpans(static_cast<std::size_t>(layout.dotHeight));
   for (int d = 0; d < layout.dotHeight; ++d) ySpans[d] = DotSpan(d, layout.dotHeight, grid.height);
 
+  // The colour classes: the 16 PC colours, or the grid's own.
+  const int classes = grid.colours.empty() ? 16 : static_cast<int>(grid.colours.size());
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      std::array<int, 16> counts{};
+      std::array<int, 256> counts;
+      std::fill_n(counts.begin(), classes, 0);
       std::uint8_t dots = 0;
       for (int dy = 0; dy < 4; ++dy) {
         const int dotY = row * 4 + dy;
@@ -133,11 +215,55 @@ void ScaleToBraille(const PixelGrid& grid, const GraphicsLayout& layout,
       BrailleCell& cell = cells[static_cast<std::size_t>(row) * layout.columns + column];
       cell.dots = dots;
       if (dots != 0) {
-        int best = 15;
-        for (int c = 15; c >= 0; --c) {
+        int best = classes - 1;
+        for (int c = classes - 1; c >= 0; --c) {
           if (counts[c] > counts[best]) best = c;
         }
-        cell.colour = static_cast<std::int8_t>(best);
+        cell.colour = static_cast<std::int16_t>(best);
+      }
+    }
+  }
+}
+
+void FindShownText(const std::vector<TextPlace>& drawn, const pc::Frame& frame, pc::Rgb background,
+                   std::vector<ShownChar>& shown) {
+  shown.clear();
+  for (const TextPlace& place : drawn) {
+    if (place.x < 0 || place.y < 0 || place.x + 8 > frame.width || place.y + 8 > frame.height) {
+      continue;
+    }
+    const std::uint8_t(&glyph)[8] = pc::kFont8x8[place.code];
+    std::optional<pc::Rgb> ink;
+    bool intact = true;
+    for (int row = 0; row < 8 && intact; ++row) {
+      const pc::Rgb* line =
+          &frame.pixels[static_cast<std::size_t>(place.y + row) * frame.width + place.x];
+      for (int column = 0; column < 8; ++column) {
+        const pc::Rgb rgb = line[column];
+        if (glyph[row] & (0x80 >> column)) {
+          if (rgb == background || (ink && *ink != rgb)) {
+            intact = false;
+            break;
+          }
+          ink = rgb;
+        } else if (rgb != background) {
+          intact = false;
+          break;
+        }
+      }
+    }
+    if (intact) shown.push_back({place.x, place.y, place.code, ink.value_or(background)});
+  }
+  std::sort(shown.begin(), shown.end(), [](const ShownChar& a, const ShownChar& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+}
+
+void EraseText(const std::vector<ShownChar>& shown, PixelGrid& grid) {
+  for (const ShownChar& c : shown) {
+    for (int y = std::max(c.y, 0); y < std::min(c.y + 8, grid.height); ++y) {
+      for (int x = std::max(c.x, 0); x < std::min(c.x + 8, grid.width); ++x) {
+        grid.pixels[static_cast<std::size_t>(y) * grid.width + x] = 0;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "hosts/terminal_graphics.h"
@@ -37,7 +38,7 @@ class TerminalHost : public Display {
   bool RealClock() const override { return true; }
   pc::Nanos PresentInterval() const override { return kPresentInterval; }
   void Begin(Session& session, pc::Machine& machine) override;
-  void End(Session& session, pc::Machine& machine, const sys::Termination* end,
+  void End(Session& session, pc::Machine& machine, const pc::Termination* end,
            int exitCode) override;
   void Present(pc::Machine& machine) override;
   void Poll(Session& session, pc::Machine& machine) override;
@@ -80,6 +81,11 @@ class TerminalHost : public Display {
   pc::Rgb shownBackground_ = 0;
   PixelGrid grid_;
   std::vector<BrailleCell> cells_;
+  // The graphics screens in the terminal's colours: 16, 256 or true colour, as it announces.
+  ColourDepth depth_ = ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
+  std::vector<TerminalColour> colours_;  // the terminal colour of each of grid_'s classes
+  std::vector<TextPlace> drawn_;         // the graphics library's text, as drawn
+  std::vector<ShownChar> text_;          // the part of it that the picture still shows
 };
 
 void TerminalHost::TakeTerminal() {
@@ -133,7 +139,7 @@ void TerminalHost::Begin(Session&, pc::Machine&) {
   TakeTerminal();
 }
 
-void TerminalHost::End(Session&, pc::Machine& machine, const sys::Termination*, int) {
+void TerminalHost::End(Session&, pc::Machine& machine, const pc::Termination*, int) {
   if (!active_) return;
   if (signals::Active()) Present(machine);
   GiveBack(true);
@@ -156,9 +162,26 @@ void TerminalHost::Present(pc::Machine& machine) {
                       background == shownBackground_ && frame_.width == shownFrame_.width &&
                       frame_.pixels == shownFrame_.pixels;
     if (!same) {
-      GridFromFrame(frame_, background, grid_);
-      ScaleToBraille(grid_, layout, cells_);
-      ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      // The text that the graphics library drew, where its pixels still show it, is shown as
+      // characters over the braille picture, which leaves out their cells.
+      drawn_.clear();
+      for (const pc::DrawnChar& c : machine.DrawnText()) drawn_.push_back({c.x, c.y, c.code});
+      FindShownText(drawn_, frame_, background, text_);
+      if (depth_ == ColourDepth::k16) {
+        GridFromFrame(frame_, background, grid_);
+        EraseText(text_, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        ComposeGraphics(cells_, layout, NearestTextColour(background), columns_, rows_, picture_);
+      } else {
+        GridFromFrameExact(frame_, background, grid_);
+        EraseText(text_, grid_);
+        ScaleToBraille(grid_, layout, cells_);
+        colours_.clear();
+        for (const pc::Rgb rgb : grid_.colours) colours_.push_back(TerminalColourOf(rgb, depth_));
+        ComposeGraphics(cells_, layout, colours_, TerminalColourOf(background, depth_), columns_,
+                        rows_, picture_);
+      }
+      OverlayText(text_, layout, frame_.width, frame_.height, depth_, picture_);
       std::swap(frame_, shownFrame_);
       pictureIsGraphics_ = true;
       shownLayout_ = layout;
@@ -190,7 +213,7 @@ void TerminalHost::ReadInput(Session& session, pc::Machine& machine) {
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw sys::Termination{sys::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
+      throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
     }
     if (n <= 0) return;
     lastByte_ = RealNow();
@@ -230,7 +253,7 @@ void TerminalHost::WaitOnce(Session& session, pc::Machine& machine, pc::Nanos ti
   if (fds[0].revents & POLLIN) {
     ReadInput(session, machine);
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    throw sys::Termination{sys::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
+    throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
   }
 }
 

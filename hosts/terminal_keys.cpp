@@ -1,8 +1,10 @@
 #include "hosts/terminal_keys.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
+#include "hosts/pc_keys.h"
 #include "pc/cp437.h"
 
 namespace hosts {
@@ -10,13 +12,10 @@ namespace hosts {
 namespace {
 
 using pc::KeyStroke;
-namespace scan = pc::scan;
 
 constexpr std::uint8_t kEsc = 0x1B;
 // No key sends more parameter bytes than this; a longer run is noise and is dropped.
 constexpr std::size_t kMaxParams = 16;
-// Shift-Tab, which terminals send as CSI Z.
-constexpr std::uint8_t kScanBackTab = 15;
 
 // The keys of the PC that the control characters are typed with, as the BIOS reports them.
 constexpr KeyStroke kEnter = KeyStroke::Char(13, 28);
@@ -55,67 +54,65 @@ bool ParamsAreNumeric(std::string_view params) {
   return true;
 }
 
-// The scan code of the key that the final byte of CSI or SS3 names, 0 for none.
-std::uint8_t CursorKeyScan(std::uint8_t final) {
+// The key that the final byte of CSI or SS3 names, nothing for none.
+const keys::PcKey* CursorKey(std::uint8_t final) {
   switch (final) {
     case 'A':
-      return scan::kUp;
+      return keys::FindByName("Up");
     case 'B':
-      return scan::kDown;
+      return keys::FindByName("Down");
     case 'C':
-      return scan::kRight;
+      return keys::FindByName("Right");
     case 'D':
-      return scan::kLeft;
+      return keys::FindByName("Left");
     case 'H':
-      return scan::kHome;
+      return keys::FindByName("Home");
     case 'F':
-      return scan::kEnd;
+      return keys::FindByName("End");
     case 'P':
+      return keys::FindByName("F1");
     case 'Q':
+      return keys::FindByName("F2");
     case 'R':
+      return keys::FindByName("F3");
     case 'S':
-      return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
+      return keys::FindByName("F4");
     default:
-      return 0;
+      return nullptr;
   }
 }
 
-// The scan code of the key of CSI n ~, 0 for none.
-std::uint8_t TildeKeyScan(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return scan::kHome;
-    case 2:
-      return scan::kIns;
-    case 3:
-      return scan::kDel;
-    case 4:
-    case 8:
-      return scan::kEnd;
-    case 5:
-      return scan::kPgUp;
-    case 6:
-      return scan::kPgDn;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return static_cast<std::uint8_t>(scan::kF1 + (n - 11));
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17));
-    case 23:
-      return scan::kF11;
-    case 24:
-      return scan::kF12;
-    default:
-      return 0;
-  }
+// The key of CSI n ~, nothing for none.
+const keys::PcKey* TildeKey(int n) {
+  static constexpr std::string_view kNames[] = {
+      "",   "Home", "Ins", "Del", "End", "PgUp", "PgDn", "Home", "End", "", "",    "F1", "F2",
+      "F3", "F4",   "F5",  "",    "F6",  "F7",   "F8",   "F9",   "F10", "", "F11", "F12"};
+  if (n < 0 || n >= static_cast<int>(std::size(kNames)) || kNames[n].empty()) return nullptr;
+  return keys::FindByName(kNames[n]);
+}
+
+// The modifiers of an xterm modifier parameter (2 Shift, 3 Alt, 5 Ctrl, ...: 1 + a bit mask of
+// Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt. None for a missing or odd parameter.
+unsigned ModifiersOf(int parameter) {
+  if (parameter < 2 || parameter > 16) return 0;
+  const int bits = parameter - 1;
+  unsigned modifiers = 0;
+  if (bits & 1) modifiers |= keys::kShift;
+  if (bits & (2 | 8)) modifiers |= keys::kAlt;
+  if (bits & 4) modifiers |= keys::kCtrl;
+  return modifiers;
+}
+
+// The second numeric parameter of a sequence ("15;2" gives 2); -1 when there is none.
+int SecondParameter(std::string_view params) {
+  const std::size_t semicolon = params.find(';');
+  if (semicolon == std::string_view::npos) return -1;
+  return FirstParameter(params.substr(semicolon + 1));
+}
+
+void PushKey(const keys::PcKey* key, unsigned modifiers, std::vector<KeyStroke>& out) {
+  if (!key) return;
+  if (const auto stroke = keys::Stroke(*key, modifiers)) out.push_back(*stroke);
 }
 
 // The length of the UTF-8 character that `lead` starts, 0 for a byte that starts none.
@@ -146,7 +143,17 @@ void TerminalKeyDecoder::Feed(std::uint8_t byte, std::vector<KeyStroke>& keys) {
         overlong_ = false;
         return;
       }
-      // Escape followed by another key (as Alt sends it): the Escape key, then that key.
+      // Escape followed by a letter or digit is how terminals send Alt with that key.
+      if (byte < 0x80) {
+        const keys::PcKey* key =
+            keys::FindByName(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        if (key && key->typesCharacter) {
+          state_ = State::kGround;
+          PushKey(key, keys::kAlt, keys);
+          return;
+        }
+      }
+      // Escape followed by another key: the Escape key, then that key.
       keys.push_back(kEscape);
       state_ = State::kGround;
       Ground(byte, keys);
@@ -184,7 +191,8 @@ void TerminalKeyDecoder::Feed(std::uint8_t byte, std::vector<KeyStroke>& keys) {
     case State::kLinuxF:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
-        keys.push_back(KeyStroke::Extended(static_cast<std::uint8_t>(scan::kF1 + (byte - 'A'))));
+        static constexpr std::string_view kNames[] = {"F1", "F2", "F3", "F4", "F5"};
+        PushKey(keys::FindByName(kNames[byte - 'A']), 0, keys);
       } else if (!IsFinalByte(byte)) {
         Ground(byte, keys);
       }
@@ -253,15 +261,14 @@ void TerminalKeyDecoder::Ground(std::uint8_t byte, std::vector<KeyStroke>& keys)
 
 void TerminalKeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyStroke>& keys) {
   if (!ParamsAreNumeric(params_)) return;  // private forms (CSI ? ...) are no keys
-  std::uint8_t code = 0;
+  const unsigned modifiers = ModifiersOf(SecondParameter(params_));
   if (final == '~') {
-    code = TildeKeyScan(FirstParameter(params_));
+    PushKey(TildeKey(FirstParameter(params_)), modifiers, keys);
   } else if (final == 'Z') {
-    code = kScanBackTab;
+    PushKey(keys::FindByName("Tab"), modifiers | keys::kShift, keys);  // Shift-Tab
   } else {
-    code = CursorKeyScan(final);
+    PushKey(CursorKey(final), modifiers, keys);
   }
-  if (code != 0) keys.push_back(KeyStroke::Extended(code));
 }
 
 void TerminalKeyDecoder::FinishSs3(std::uint8_t final, std::vector<KeyStroke>& keys) {
@@ -274,8 +281,9 @@ void TerminalKeyDecoder::FinishSs3(std::uint8_t final, std::vector<KeyStroke>& k
     keys.push_back(KeyStroke::Char('='));
   } else if (final >= 'j' && final <= 'y') {
     keys.push_back(KeyStroke::Char(static_cast<std::uint8_t>(kKeypad[final - 'j'])));
-  } else if (const std::uint8_t code = CursorKeyScan(final); code != 0) {
-    keys.push_back(KeyStroke::Extended(code));
+  } else {
+    // Some terminals send a modifier as SS3's only parameter (SS3 2 P for Shift-F1).
+    PushKey(CursorKey(final), ModifiersOf(FirstParameter(params_)), keys);
   }
 }
 
@@ -286,9 +294,11 @@ void TerminalKeyDecoder::Timeout(std::vector<KeyStroke>& keys) {
       break;
     case State::kCsi:
     case State::kSs3:
-      if (params_.empty()) {
+      if (params_.empty() && state_ == State::kSs3) {
+        PushKey(keys::FindByName("o"), keys::kAlt, keys);  // ESC O alone: Alt-O
+      } else if (params_.empty()) {
         keys.push_back(kEscape);
-        keys.push_back(KeyStroke::Char(state_ == State::kCsi ? '[' : 'O'));
+        keys.push_back(KeyStroke::Char('['));
       }
       break;
     default:

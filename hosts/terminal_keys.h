@@ -9,9 +9,10 @@
 //   CSI n ~                  1/7 Home, 2 Ins, 3 Del, 4/8 End, 5 PgUp, 6 PgDn,
 //                            11-15 F1-F5, 17-21 F6-F10, 23 F11, 24 F12
 //   CSI [ A..E               F1 to F5 of the Linux console
-// Modifier parameters (CSI 1;5A, CSI 15;2~) are accepted and ignored. A lone Escape cannot be
-// told from the start of a sequence by its byte: only the timeout (no further byte within
-// kEscapeTimeout) makes it the Escape key.
+// Modifier parameters (CSI 1;5A Ctrl-Up, CSI 15;2~ Shift-F5, SS3 2P Shift-F1) and CSI Z
+// (Shift-Tab) give the PC's modified keys; ESC and a letter or digit is Alt with that key. A lone
+// Escape cannot be told from the start of a sequence by its byte: only the timeout (no further byte
+// within kEscapeTimeout) makes it the Escape key.
 //
 // The decoder is pure: bytes and timeouts in, keys out.
 #pragma once
@@ -33,8 +34,8 @@ class TerminalKeyDecoder {
   // Takes one byte from the terminal; appends the keys that it completes to `keys`.
   void Feed(std::uint8_t byte, std::vector<pc::KeyStroke>& keys);
   // No byte has followed within kEscapeTimeout: an Escape on its own is the Escape key, Escape
-  // with "[" or "O" is Alt with that key (Escape, then the character); anything else unfinished
-  // is dropped.
+  // with "O" is Alt-O, Escape with "[" is the Escape key and "["; anything else unfinished is
+  // dropped.
   void Timeout(std::vector<pc::KeyStroke>& keys);
   // True while an unfinished sequence waits for more bytes (or for Timeout()).
   bool Pending() const { return state_ != State::kGround; }

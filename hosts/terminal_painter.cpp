@@ -82,10 +82,63 @@ void ComposeText(const pc::TextScreen& text, int columns, int rows, TerminalPict
   }
 }
 
+void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
+                 int frameHeight, ColourDepth depth, TerminalPicture& picture) {
+  if (frameWidth < 1 || frameHeight < 1 || layout.dotWidth < 1 || layout.dotHeight < 1) return;
+  std::size_t i = 0;
+  while (i < shown.size()) {
+    // One run: characters in one pixel row, each 8 pixels right of the one before.
+    std::size_t end = i + 1;
+    while (end < shown.size() && shown[end].y == shown[i].y &&
+           shown[end].x == shown[end - 1].x + 8) {
+      ++end;
+    }
+    const auto length = static_cast<int>(end - i);
+    const auto dotX =
+        static_cast<int>(static_cast<std::int64_t>(shown[i].x) * layout.dotWidth / frameWidth);
+    const auto dotY = static_cast<int>(static_cast<std::int64_t>(shown[i].y + 4) *
+                                       layout.dotHeight / frameHeight);
+    const int row = layout.top + dotY / 4;
+    int column = layout.left + dotX / 2;
+    column = std::max(0, std::min(column, picture.columns - length));
+    if (row >= 0 && row < picture.rows) {
+      for (int k = 0; k < length && column + k < picture.columns; ++k) {
+        const ShownChar& c = shown[i + static_cast<std::size_t>(k)];
+        TerminalCell& cell = picture.At(column + k, row);
+        cell.ch = c.code == 0 ? U' ' : pc::Cp437ToUnicode(c.code);
+        cell.fg = TerminalColourOf(c.colour, depth);
+      }
+      picture.lastRow = std::max(picture.lastRow, row);
+    }
+    i = end;
+  }
+}
+
+TerminalColour TerminalColourOf(pc::Rgb rgb, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kTrue:
+      return kRgbColour | (rgb & 0xFFFFFF);
+    case ColourDepth::k256:
+      return kIndexedColour + static_cast<TerminalColour>(Nearest256Colour(rgb));
+    case ColourDepth::k16:
+      break;
+  }
+  return static_cast<TerminalColour>(NearestTextColour(rgb));
+}
+
 void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout& layout,
                      int background, int columns, int rows, TerminalPicture& picture) {
+  static const std::vector<TerminalColour> kPcColours = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                         8, 9, 10, 11, 12, 13, 14, 15};
+  ComposeGraphics(cells, layout, kPcColours, static_cast<TerminalColour>(background), columns, rows,
+                  picture);
+}
+
+void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout& layout,
+                     const std::vector<TerminalColour>& colours, TerminalColour background,
+                     int columns, int rows, TerminalPicture& picture) {
   picture.Clear(columns, rows);
-  const auto bg = static_cast<std::uint8_t>(background);
+  const TerminalColour bg = background;
   for (int r = 0; r < layout.rows; ++r) {
     const int y = layout.top + r;
     if (y < 0 || y >= rows) continue;
@@ -97,7 +150,8 @@ void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout
       out.bg = bg;
       if (cell.dots != 0) {
         out.ch = static_cast<char32_t>(0x2800 + cell.dots);
-        out.fg = static_cast<std::uint8_t>(cell.colour);
+        const auto index = static_cast<std::size_t>(cell.colour);
+        out.fg = index < colours.size() ? colours[index] : kDefaultColour;
       } else {
         out.fg = bg;
       }
@@ -116,8 +170,24 @@ void TerminalPainter::SetAttributes(const TerminalCell& cell, std::string& out) 
     first = false;
   };
   if (cell.blink != blink_) param(cell.blink ? 5 : 25);
-  if (cell.fg != fg_) param(SgrForeground(cell.fg));
-  if (cell.bg != bg_) param(SgrBackground(cell.bg));
+  // 256 and true colours take several parameters after 38 or 48.
+  auto colour = [&](TerminalColour c, bool foreground) {
+    if (c >= kRgbColour) {
+      param(foreground ? 38 : 48);
+      param(2);
+      param(static_cast<int>((c >> 16) & 0xFF));
+      param(static_cast<int>((c >> 8) & 0xFF));
+      param(static_cast<int>(c & 0xFF));
+    } else if (c >= kIndexedColour) {
+      param(foreground ? 38 : 48);
+      param(5);
+      param(static_cast<int>(c - kIndexedColour));
+    } else {
+      param(foreground ? SgrForeground(static_cast<int>(c)) : SgrBackground(static_cast<int>(c)));
+    }
+  };
+  if (cell.fg != fg_) colour(cell.fg, true);
+  if (cell.bg != bg_) colour(cell.bg, false);
   out += 'm';
   fg_ = cell.fg;
   bg_ = cell.bg;

@@ -13,13 +13,18 @@
 
 namespace hosts {
 
-// The terminal's own colour (SGR 39 / 49) in place of a PC colour.
-inline constexpr std::uint8_t kDefaultColour = 16;
+// A terminal colour: a PC colour 0..15 (one of the terminal's 16 ANSI colours), the terminal's
+// own colour (SGR 39 / 49), kIndexedColour + n (colour n of the 256-colour palette, SGR 38;5;n)
+// or kRgbColour | 0xRRGGBB (true colour, SGR 38;2;r;g;b).
+using TerminalColour = std::uint32_t;
+inline constexpr TerminalColour kDefaultColour = 16;
+inline constexpr TerminalColour kIndexedColour = 0x100;
+inline constexpr TerminalColour kRgbColour = 0x1000000;
 
 struct TerminalCell {
   char32_t ch = U' ';
-  std::uint8_t fg = kDefaultColour;  // PC colour 0..15 or kDefaultColour
-  std::uint8_t bg = kDefaultColour;
+  TerminalColour fg = kDefaultColour;
+  TerminalColour bg = kDefaultColour;
   bool blink = false;
   friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
@@ -45,9 +50,28 @@ struct TerminalPicture {
 void ComposeText(const pc::TextScreen& text, int columns, int rows, TerminalPicture& picture);
 
 // A graphics screen scaled to braille cells: dots in the cell's colour on `background`
-// (a PC colour), no cursor.
+// (a PC colour), no cursor. The cells' colours are PC colours.
 void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout& layout,
                      int background, int columns, int rows, TerminalPicture& picture);
+// The same with the cells' colours numbering `colours` (terminal colours) and a terminal
+// colour as background.
+void ComposeGraphics(const std::vector<BrailleCell>& cells, const GraphicsLayout& layout,
+                     const std::vector<TerminalColour>& colours, TerminalColour background,
+                     int columns, int rows, TerminalPicture& picture);
+
+// The terminal colour that shows `rgb` at `depth`: the nearest PC colour, the nearest colour of
+// the 256-colour palette, or `rgb` itself.
+TerminalColour TerminalColourOf(pc::Rgb rgb, ColourDepth depth);
+
+// Puts the characters of `shown` (in a frame of `frameWidth` x `frameHeight` laid out as
+// `layout`) into `picture` as text over the braille picture: a run of characters side by side
+// in one pixel row goes into consecutive cells from the cell under its first character, on the
+// row under the characters' middle, moved left where it would run past the terminal's edge. So
+// a label stays readable however small the terminal, even where its pixels spanned fewer cells.
+// The characters take the terminal colour of their pixels at `depth`, on the picture's
+// background.
+void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
+                 int frameHeight, ColourDepth depth, TerminalPicture& picture);
 
 // The SGR parameters that select PC colour `colour` as foreground or background.
 int SgrForeground(int colour);
@@ -75,7 +99,7 @@ class TerminalPainter {
   bool valid_ = false;
   TerminalPicture shown_;  // what the terminal shows
   // The attributes in effect on the terminal.
-  std::uint8_t fg_ = kDefaultColour, bg_ = kDefaultColour;
+  TerminalColour fg_ = kDefaultColour, bg_ = kDefaultColour;
   bool blink_ = false;
   bool cursorShown_ = true;
   int cursorColumn_ = -1, cursorRow_ = -1;  // where the cursor was left, -1 when unknown

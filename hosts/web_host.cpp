@@ -12,10 +12,12 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "hosts/session.h"
+#include "hosts/web_keys.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -65,7 +67,7 @@ class WebHost : public Display {
     TakeKeys(session, machine);
   }
 
-  void End(Session&, pc::Machine& machine, const sys::Termination*, int) override {
+  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
     Present(machine);
   }
 
@@ -99,5 +101,26 @@ std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::str
 }
 
 }  // namespace hosts
+
+// The page asks the key table about a keydown event through this buffer: the event's code and
+// its key text, each as UTF-8 ending in a zero byte, in the buffer's two halves. (A direct call
+// with strings would wait for the program while it sleeps for a key.)
+namespace {
+constexpr std::size_t kKeyTextSize = 64;
+char keyEvent[2 * kKeyTextSize];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* PcKeyEventBuffer() {
+  return keyEvent;
+}
+
+// The PC key of the event in the buffer with `modifiers` held: code | scan << 8, or -1 when the
+// PC has none.
+extern "C" EMSCRIPTEN_KEEPALIVE int PcKeyOf(int modifiers) {
+  keyEvent[kKeyTextSize - 1] = keyEvent[2 * kKeyTextSize - 1] = '\0';
+  const auto stroke = hosts::web::KeyFromBrowser(keyEvent, keyEvent + kKeyTextSize,
+                                                 static_cast<unsigned>(modifiers));
+  return stroke ? stroke->code | stroke->scan << 8 : -1;
+}
 
 #endif  // __EMSCRIPTEN__

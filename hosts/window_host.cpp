@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/session.h"
@@ -69,7 +70,7 @@ class WindowHost final : public Display {
   bool Open(std::string& error);
 
   bool RealClock() const override { return true; }
-  void End(Session& session, pc::Machine& machine, const sys::Termination* end,
+  void End(Session& session, pc::Machine& machine, const pc::Termination* end,
            int exitCode) override;
   void Present(pc::Machine& machine) override;
   void Poll(Session& session, pc::Machine& machine) override;
@@ -94,6 +95,7 @@ class WindowHost final : public Display {
   void Show(pc::Machine& machine);
   void Refresh(const pc::Machine& machine);
   bool EnsureTexture();
+  void PresentStretched(const std::optional<Cursor>& cursor);
   void Upload(const Rect& rect);
   void UploadCell(const Cursor& cell);
   void ToggleFullscreen();
@@ -105,6 +107,12 @@ class WindowHost final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // --aspect 4:3: the stretched picture and its texture.
+  pc::Frame stretchSource_;
+  pc::Frame stretched_;
+  SDL_Texture* stretchTexture_ = nullptr;
+  int stretchWidth_ = 0;
+  int stretchHeight_ = 0;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   bool softwareRenderer_ = false;  // the window keeps its pixels between presents
@@ -114,6 +122,7 @@ class WindowHost final : public Display {
   bool savePending_ = false;  // PrintScreen waits for the keys typed before it to be taken
   bool keyPressed_ = false;   // a key went down (dismisses the final screen)
   std::vector<pc::KeyStroke> typed_;
+  bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
   // texture and the window yet, the others are (apart from the cursor).
@@ -170,6 +179,9 @@ bool WindowHost::Open(std::string& error) {
     error = "no display for a window (" + where + " shows nothing); run with --headless";
     return false;
   }
+#ifdef PC_HAVE_XLIB
+  if (std::strcmp(driver, "x11") == 0) WatchX11Connection();
+#endif
 
   int zoom = options_.scale;
   std::optional<Rect> avail;
@@ -210,6 +222,8 @@ bool WindowHost::Open(std::string& error) {
 
 void WindowHost::Close() {
   if (texture_) SDL_DestroyTexture(texture_);
+  if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
+  stretchTexture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
@@ -245,6 +259,7 @@ void WindowHost::HandleEvent(Session& session, pc::Machine& machine, const SDL_E
       OnKeyDown(session, machine, event.key);
       break;
     case SDL_TEXTINPUT:
+      if (std::exchange(dropText_, false)) break;  // the text of Alt+E and the like
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
       if (ended_) break;
@@ -267,6 +282,7 @@ void WindowHost::OnKeyDown(Session& session, pc::Machine& machine, const SDL_Key
     return;
   }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
+  dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) session.Type(machine, *stroke);
@@ -394,16 +410,12 @@ void WindowHost::UploadCell(const Cursor& cell) {
   const Rect rect = CellRect(cell);
   Upload(rect);
   if (drawnCursor_ != cell) return;
-  const SDL_Rect underline{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
-                           window::kCursorRows};
+  const SDL_Rect cellRect{rect.x, rect.y, rect.w, rect.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &underline, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < underline.h; ++y) {
-    pc::Rgb* row = reinterpret_cast<pc::Rgb*>(static_cast<char*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * pitch);
-    std::fill(row, row + underline.w, cell.colour);
-  }
+  if (SDL_LockTexture(texture_, &cellRect, &pixels, &pitch) != 0) return;
+  window::DrawCursor(cell, static_cast<pc::Rgb*>(pixels),
+                     pitch / static_cast<int>(sizeof(pc::Rgb)));
   SDL_UnlockTexture(texture_);
 }
 
@@ -417,6 +429,10 @@ void WindowHost::Show(pc::Machine& machine) {
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
   if (shown_.width == 0 || (changed_.Count() == 0 && !redraw_ && cursor == drawnCursor_)) return;
+  if (options_.aspect43 && shown_.height != window::kCanvasHeight) {
+    PresentStretched(cursor);
+    return;
+  }
   if (!EnsureTexture()) return;
 
   int outWidth = 0;
@@ -464,6 +480,43 @@ void WindowHost::Show(pc::Machine& machine) {
   redraw_ = false;
 }
 
+// With --aspect 4:3 the 400- and 200-line screens are stretched to 4:3 on the CPU, whole, and
+// shown at 1:1 (shrunk only in a window too small for zoom 1).
+void WindowHost::PresentStretched(const std::optional<Cursor>& cursor) {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  stretchSource_ = shown_;
+  if (cursor) window::DrawCursor(*cursor, stretchSource_.pixels.data(), stretchSource_.width);
+  window::StretchToAspect(stretchSource_, window::AspectZoom(outWidth, outHeight), stretched_);
+  if (!stretchTexture_ || stretchWidth_ != stretched_.width ||
+      stretchHeight_ != stretched_.height) {
+    if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
+    stretchTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          stretched_.width, stretched_.height);
+    stretchWidth_ = stretched_.width;
+    stretchHeight_ = stretched_.height;
+    if (!stretchTexture_) return;
+    SDL_SetTextureScaleMode(stretchTexture_, SDL_ScaleModeNearest);
+  }
+  SDL_UpdateTexture(stretchTexture_, nullptr, stretched_.pixels.data(),
+                    stretched_.width * static_cast<int>(sizeof(pc::Rgb)));
+  const Rect picture =
+      window::PictureRect(stretched_.width, stretched_.height, outWidth, outHeight);
+  const pc::Rgb border = shown_.border;
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
+                         static_cast<Uint8>(border >> 8), static_cast<Uint8>(border), 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
+  SDL_RenderCopy(renderer_, stretchTexture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  drawnCursor_ = cursor;
+  lastPicture_ = Rect{};  // the square picture, when it comes back, is drawn whole
+  changed_.Clear();
+  redraw_ = false;
+}
+
 void WindowHost::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -476,8 +529,7 @@ void WindowHost::ShowStatus(std::string_view text) {
   if (window_) SDL_SetWindowTitle(window_, std::string(text).c_str());
 }
 
-void WindowHost::End(Session& session, pc::Machine& machine, const sys::Termination*,
-                     int exitCode) {
+void WindowHost::End(Session& session, pc::Machine& machine, const pc::Termination*, int exitCode) {
   if (session.Closed() || !window_) return Close();
   ended_ = true;
   // The screen as the program left it, for a PrintScreen still waiting for its keys.

@@ -38,6 +38,18 @@ Rect WindowSize(int zoom, std::optional<Rect> avail);
 // small for zoom 1 shrinks the picture to fit, keeping its shape.
 Rect PictureRect(int shownWidth, int shownHeight, int windowWidth, int windowHeight);
 
+// With --aspect 4:3 every screen fills a 4:3 picture of 640 x 480 native lines' height, as on
+// the PC's monitor: the largest whole zoom at which 640 x 480 fits `windowWidth` x
+// `windowHeight` (at least 1).
+int AspectZoom(int windowWidth, int windowHeight);
+
+// `frame` drawn at 4:3 and `zoom`: (width x zoom) x (480 x zoom) pixels into `out`. Columns are
+// repeated `zoom` times; rows first by the largest whole factor that fits (400 lines 1 x zoom,
+// 200 lines 2 x zoom), then stretched the rest of the way to the height: each shown row takes
+// the one or two rows of the whole-zoomed picture that it covers by their share, so that an
+// edge greys one shown row at most. A 480-line frame is only zoomed.
+void StretchToAspect(const pc::Frame& frame, int zoom, pc::Frame& out);
+
 // The parts of a picture that changed since it was last shown, in tiles of native pixels: the
 // window copies only those, as a program usually changes a few spots of its screen per frame.
 class ChangedTiles {
@@ -90,7 +102,8 @@ inline constexpr int kCursorRows = 2;
 // The cursor to draw at `now`: only on the text screen, and only in its visible phase.
 std::optional<Cursor> CursorAt(const pc::Machine& machine, pc::Nanos now);
 
-// Draws `cursor` into `pixels`, the rows of a 640 x 400 text frame (`pitch` pixels apart).
-void DrawCursor(const Cursor& cursor, pc::Rgb* pixels, int pitch);
+// Draws the cursor's underline (its colour in the cell's last kCursorRows rows) into the 8 x 16
+// cell whose top-left pixel is `cell`, its rows `pitch` pixels apart.
+void DrawCursor(const Cursor& cursor, pc::Rgb* cell, int pitch);
 
 }  // namespace hosts::window

@@ -28,7 +28,7 @@ class Host {
   virtual ~Host() = default;
 
   // The program asks for input. With kBlocking the host returns only once the keyboard buffer
-  // holds a key (or ends the session by throwing sys::Termination); with kPoll it may return at
+  // holds a key (or ends the session by throwing pc::Termination); with kPoll it may return at
   // once, after handing over whatever input has arrived.
   virtual void WaitInput(Machine& machine, InputWait wait) = 0;
 
@@ -45,7 +45,7 @@ class Host {
 
   // The program is computing (drawing, accessing ports, stepping a run): called after every
   // few thousand such operations. A live front end may present the screen and handle its
-  // events here, and end the session by throwing sys::Termination; it must not wait. Computing
+  // events here, and end the session by throwing pc::Termination; it must not wait. Computing
   // takes no time on a virtual clock, so a headless host does nothing.
   virtual void Service(Machine& /*machine*/) {}
 };

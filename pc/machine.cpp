@@ -1,22 +1,11 @@
 #include "pc/machine.h"
 
-#include <array>
-
 #include "pc/font.h"
 
 namespace pc {
 
-namespace {
-// 6-bit levels of the 16 standard colours, scaled to 8 bits as the DAC output is.
-constexpr std::array<Rgb, 16> kTextColours = {
-    MakeRgb(0, 0, 0),     MakeRgb(0, 0, 170),    MakeRgb(0, 170, 0),    MakeRgb(0, 170, 170),
-    MakeRgb(170, 0, 0),   MakeRgb(170, 0, 170),  MakeRgb(170, 85, 0),   MakeRgb(170, 170, 170),
-    MakeRgb(85, 85, 85),  MakeRgb(85, 85, 255),  MakeRgb(85, 255, 85),  MakeRgb(85, 255, 255),
-    MakeRgb(255, 85, 85), MakeRgb(255, 85, 255), MakeRgb(255, 255, 85), MakeRgb(255, 255, 255)};
-}  // namespace
-
 Rgb TextColour(int index) {
-  return kTextColours[index & 15];
+  return StandardColour(index);
 }
 
 void Machine::SetMode(VideoMode mode) {

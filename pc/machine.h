@@ -2,6 +2,9 @@
 // displayed, and the host that runs it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "pc/cga_screen.h"
 #include "pc/frame.h"
 #include "pc/host.h"
@@ -15,6 +18,17 @@ enum class VideoMode {
   kText,       // 80 x 25 colour text
   kCga640,     // CGA 640 x 200, two colours
   kVga640x480  // VGA 640 x 480, 16 colours, planar
+};
+
+// A character that the graphics library's OutText or OutTextXY drew whole, in the 8 x 8 font at
+// size 1, with its top-left pixel at (x, y) on the screen. Front ends that cannot show pixels as
+// fine as the font's (the terminal) show such characters as characters. The library keeps one per
+// place until the mode changes, a viewport around it is cleared or another character is drawn over
+// it; drawing of other kinds may have changed its pixels since, which a front end checks.
+struct DrawnChar {
+  std::int32_t x = 0, y = 0;
+  std::uint8_t code = 0;
+  friend bool operator==(const DrawnChar&, const DrawnChar&) = default;
 };
 
 class Machine {
@@ -41,6 +55,11 @@ class Machine {
 
   Nanos Now() const { return host_->Now(); }
 
+  // The characters drawn whole on the graphics screen, at most 4096, the oldest first; the
+  // graphics library keeps the list.
+  std::vector<DrawnChar>& DrawnText() { return drawnText_; }
+  const std::vector<DrawnChar>& DrawnText() const { return drawnText_; }
+
   // The video BIOS's teletype cursor in a graphics mode (character cells of 8 x 8 on the CGA
   // screen, 8 x 16 on the VGA screen); a mode switch puts it at the top left.
   int ttyColumn = 0;
@@ -53,9 +72,10 @@ class Machine {
   CgaScreen cga_;
   VgaAdapter vga_;
   VideoMode mode_ = VideoMode::kText;
+  std::vector<DrawnChar> drawnText_;
 };
 
-// The 16 colours of the text screen's attributes (the standard EGA/VGA values).
+// The 16 colours of the text screen's attributes: the standard colours (pc/colours.h).
 Rgb TextColour(int index);
 
 }  // namespace pc

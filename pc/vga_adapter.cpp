@@ -33,19 +33,12 @@ constexpr std::uint8_t RotateRight(std::uint8_t byte, unsigned count) {
   return static_cast<std::uint8_t>((byte >> count) | (byte << ((8 - count) & 7)));
 }
 
-// The 16 colours of the EGA: levels 0, 21, 42 and 63 (brown has green 21).
-constexpr std::array<DacEntry, 16> kEgaColours = {
-    DacEntry{0, 0, 0},    DacEntry{0, 0, 42},   DacEntry{0, 42, 0},   DacEntry{0, 42, 42},
-    DacEntry{42, 0, 0},   DacEntry{42, 0, 42},  DacEntry{42, 21, 0},  DacEntry{42, 42, 42},
-    DacEntry{21, 21, 21}, DacEntry{21, 21, 63}, DacEntry{21, 63, 21}, DacEntry{21, 63, 63},
-    DacEntry{63, 21, 21}, DacEntry{63, 21, 63}, DacEntry{63, 63, 21}, DacEntry{63, 63, 63}};
-
 constexpr std::array<std::uint8_t, 16> kPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 std::array<DacEntry, 256> MakeDefaultDac() {
   std::array<DacEntry, 256> dac{};
-  for (int i = 0; i < 16; ++i) dac[i] = kEgaColours[i];
+  for (int i = 0; i < 16; ++i) dac[i] = kStandardColours[i];
   constexpr std::uint8_t kGreys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                        0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
   for (int i = 0; i < 16; ++i) dac[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
@@ -73,7 +66,7 @@ std::array<DacEntry, 256> MakeDefaultDac() {
       dac[i] = {levels[hue(h, 0)], levels[hue(h, 1)], levels[hue(h, 2)]};
   }
   // 248 to 255 stay black. Colour indices 6 and 8 to 15 select registers 14h and 38h to 3Fh.
-  for (int c = 0; c < 16; ++c) dac[kPalette[c]] = kEgaColours[c];
+  for (int c = 0; c < 16; ++c) dac[kPalette[c]] = kStandardColours[c];
   return dac;
 }
 
@@ -320,8 +313,7 @@ std::uint8_t VgaAdapter::Latch(int plane) const {
 }
 
 Rgb VgaAdapter::DacRgb(int i) const {
-  const DacEntry e = dac_[i & 255];
-  return MakeRgb(DacLevelTo8Bit(e.r), DacLevelTo8Bit(e.g), DacLevelTo8Bit(e.b));
+  return DacToRgb(dac_[i & 255]);
 }
 
 Rgb VgaAdapter::ColourRgb(std::uint8_t index) const {

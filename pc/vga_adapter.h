@@ -7,15 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/colours.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 
 namespace pc {
-
-struct DacEntry {
-  std::uint8_t r = 0, g = 0, b = 0;  // 6-bit levels, 0..63
-  friend bool operator==(const DacEntry&, const DacEntry&) = default;
-};
 
 // The 256 DAC registers as the mode switch loads them: the standard VGA colour table (the 16
 // EGA colours, a grey ramp of 16 levels, nine rings of 24 hues, eight blacks), with the EGA
@@ -24,11 +20,6 @@ struct DacEntry {
 const std::array<DacEntry, 256>& DefaultDac();
 // The attribute palette of the 640 x 480 mode: 00h to 05h, 14h, 07h, 38h to 3Fh.
 const std::array<std::uint8_t, 16>& DefaultPalette();
-// A 6-bit DAC level as an 8-bit level: level * 255 / 63 rounded to the nearest integer, so
-// that 0 stays 0, 63 becomes 255 and the EGA levels 21 and 42 become 85 and 170.
-constexpr unsigned DacLevelTo8Bit(unsigned level) {
-  return ((level & 63) * 255 + 31) / 63;
-}
 
 class VgaAdapter {
  public:

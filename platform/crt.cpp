@@ -16,9 +16,9 @@ namespace crt {
 
 namespace {
 
-std::uint8_t textAttr = 0x07;
-// The scan code of an extended key whose 0 has been returned by ReadKey.
-std::optional<std::uint8_t> pendingScan;
+internal::Console& State() {
+  return platform::Rt().console;
+}
 
 // Draws character `ch` into the graphics screen's teletype cell, as the video BIOS does; with
 // `controls` CR, LF, BS and BEL act instead of showing their glyphs.
@@ -81,7 +81,7 @@ void PutGraphicsChar(pc::Machine& m, std::uint8_t ch, bool controls) {
 void PutChar(std::uint8_t ch) {
   pc::Machine& m = platform::Pc();
   if (m.Mode() == pc::VideoMode::kText) {
-    m.Text().Put(ch, textAttr);
+    m.Text().Put(ch, State().textAttr);
   } else {
     PutGraphicsChar(m, ch, true);
   }
@@ -92,9 +92,40 @@ void PutChar(std::uint8_t ch) {
 void EchoChar(std::uint8_t ch) {
   pc::Machine& m = platform::Pc();
   if (m.Mode() == pc::VideoMode::kText) {
-    m.Text().PutGlyph(ch, textAttr);
+    m.Text().PutGlyph(ch, State().textAttr);
   } else {
     PutGraphicsChar(m, ch, false);
+  }
+}
+
+// Takes back the echo of the last character of an input line: the cell before the cursor is
+// blanked and the cursor moves onto it, to the end of the row above when the line has wrapped,
+// so that the screen always shows the line as it will be read.
+void UnechoChar() {
+  pc::Machine& m = platform::Pc();
+  const bool text = m.Mode() == pc::VideoMode::kText;
+  int x = text ? m.Text().CursorX() : m.ttyColumn;
+  int y = text ? m.Text().CursorY() : m.ttyRow;
+  if (x > 0) {
+    --x;
+  } else if (y > 0) {
+    x = pc::TextScreen::kColumns - 1;
+    --y;
+  } else {
+    return;
+  }
+  // The blank's own advance stays within the screen (at most to the start of row y + 1), so
+  // it never scrolls.
+  if (text) {
+    m.Text().SetCursor(x, y);
+    m.Text().PutGlyph(' ', State().textAttr);
+    m.Text().SetCursor(x, y);
+  } else {
+    m.ttyColumn = x;
+    m.ttyRow = y;
+    PutGraphicsChar(m, ' ', false);
+    m.ttyColumn = x;
+    m.ttyRow = y;
   }
 }
 
@@ -109,15 +140,8 @@ void PutCp437(std::string_view cp437) {
 
 }  // namespace
 
-namespace internal {
-void ResetState() {
-  textAttr = 0x07;
-  pendingScan.reset();
-}
-}  // namespace internal
-
 void ClrScr() {
-  platform::Pc().Text().Clear(textAttr);
+  platform::Pc().Text().Clear(State().textAttr);
 }
 
 void GotoXY(int x, int y) {
@@ -134,14 +158,15 @@ int WhereY() {
 
 void DelLine() {
   pc::TextScreen& t = platform::Pc().Text();
-  t.DeleteRow(t.CursorY(), textAttr);
+  t.DeleteRow(t.CursorY(), State().textAttr);
 }
 
 std::uint8_t& TextAttr() {
-  return textAttr;
+  return State().textAttr;
 }
 
 std::uint8_t ReadKey() {
+  std::optional<std::uint8_t>& pendingScan = State().pendingScan;
   if (pendingScan) {
     const std::uint8_t scan = *pendingScan;
     pendingScan.reset();
@@ -155,7 +180,7 @@ std::uint8_t ReadKey() {
 }
 
 bool KeyPressed() {
-  if (pendingScan) return true;
+  if (State().pendingScan) return true;
   pc::Machine& m = platform::Pc();
   m.GetHost().WaitInput(m, pc::InputWait::kPoll);
   return !m.Keys().Empty();
@@ -190,7 +215,7 @@ void ReadLine(char (&line)[kLineCapacity + 1], int& length) {
     } else if (c == 8) {
       if (length > 0) {
         --length;
-        PutCp437("\b \b");
+        UnechoChar();
       }
     } else if (length < kLineCapacity) {
       // Control codes stay in the line too: a number's run ends at any code up to 32.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/real.h"
@@ -50,8 +51,12 @@ sys::Real ReadReal(sys::CodeLocation where = sys::CodeLocation::Here());
 bool ParseReal(std::string_view token, double& value);
 
 namespace internal {
-// Puts the library back into its start state for a newly attached machine.
-void ResetState();
+// What the library remembers between calls (held by the platform's Runtime).
+struct Console {
+  std::uint8_t textAttr = 0x07;
+  // The scan code of an extended key whose 0 has been returned by ReadKey.
+  std::optional<std::uint8_t> pendingScan;
+};
 }  // namespace internal
 
 }  // namespace crt

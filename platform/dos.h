@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "pc/video_bios.h"
 
@@ -39,10 +40,27 @@ std::uint16_t Ofs(std::array<T, N>& buffer) {
 }
 
 namespace internal {
-// The program's memory as the BIOS sees it: the registered buffers of DSeg().
+// The program's memory as the BIOS sees it: the registered buffers of DSeg() (held by the
+// platform's Runtime).
+class Buffers : public pc::RealModeMemory {
+ public:
+  // The offset of `buffer`, registering it first (see Ofs).
+  std::uint16_t Register(std::span<std::uint8_t> buffer);
+  std::uint8_t* Resolve(std::uint16_t segment, std::uint16_t offset, std::size_t count) override;
+
+ private:
+  // Offsets start above 0 and on 16-byte boundaries, so that a stray 0 names nothing.
+  static constexpr std::uint32_t kFirstOffset = 0x10;
+  struct Buffer {
+    std::uint8_t* data;
+    std::size_t size;
+    std::uint32_t offset;
+  };
+  std::vector<Buffer> table_;
+  std::uint32_t next_ = kFirstOffset;
+};
+// The attached runtime's buffers.
 pc::RealModeMemory& Memory();
-// Forgets every registered buffer; called when a machine is attached.
-void ResetState();
 }  // namespace internal
 
 }  // namespace dos

@@ -15,13 +15,7 @@ namespace {
 // The end points' differences reach 2^33 and the clipping bounds multiply two of them.
 __extension__ typedef __int128 Wide;
 
-// One built-in driver mode.
-struct ModeInfo {
-  std::int16_t driver;
-  std::int16_t mode;
-  pc::VideoMode video;
-  int maxX, maxY, maxColour;
-};
+using internal::ModeInfo;
 
 constexpr ModeInfo kModes[] = {
     {CGA, CGAHi, pc::VideoMode::kCga640, pc::CgaScreen::kWidth - 1, pc::CgaScreen::kHeight - 1, 1},
@@ -41,39 +35,29 @@ bool KnownDriver(std::int16_t driver) {
                      [driver](const ModeInfo& m) { return m.driver == driver; });
 }
 
-// Everything the library remembers between calls.
-struct State {
-  const ModeInfo* loaded = nullptr;  // the driver and mode in use; null: no driver loaded
-  pc::VideoMode crtMode = pc::VideoMode::kText;  // the text mode RestoreCrtMode returns to
-  int result = grOk;
-  // Viewport in screen coordinates, corners included.
-  std::int32_t viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0;
-  bool clip = true;
-  int colour = 0;
-  std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
-  int textHorizontal = LeftText, textVertical = TopText;
-  int textSize = 1;
-};
+constexpr std::size_t kMaxDrawnText = 4096;
 
-State state;
+internal::Graphics& State() {
+  return platform::Rt().graphics;
+}
 
 const ModeInfo& Loaded() {
-  if (!state.loaded) sys::Halt(1, "BGI Error: Graphics not initialized (use InitGraph)");
-  return *state.loaded;
+  if (!State().loaded) sys::Halt(1, "BGI Error: Graphics not initialized (use InitGraph)");
+  return *State().loaded;
 }
 
 // The settings every mode switch starts with.
 void Defaults() {
-  const ModeInfo& m = *state.loaded;
-  state.viewX1 = state.viewY1 = 0;
-  state.viewX2 = m.maxX;
-  state.viewY2 = m.maxY;
-  state.clip = true;
-  state.colour = m.maxColour;
-  state.cpX = state.cpY = 0;
-  state.textHorizontal = LeftText;
-  state.textVertical = TopText;
-  state.textSize = 1;
+  const ModeInfo& m = *State().loaded;
+  State().viewX1 = State().viewY1 = 0;
+  State().viewX2 = m.maxX;
+  State().viewY2 = m.maxY;
+  State().clip = true;
+  State().colour = m.maxColour;
+  State().cpX = State().cpY = 0;
+  State().textHorizontal = LeftText;
+  State().textVertical = TopText;
+  State().textSize = 1;
 }
 
 // The pixel store of the loaded mode, bound to the attached machine for one operation.
@@ -85,7 +69,7 @@ class Surface {
 
   // Where drawing may land, in screen coordinates.
   internal::ClipBox DrawBox() const {
-    if (state.clip) return {state.viewX1, state.viewY1, state.viewX2, state.viewY2};
+    if (State().clip) return {State().viewX1, State().viewY1, State().viewX2, State().viewY2};
     return {0, 0, mode_.maxX, mode_.maxY};
   }
   static bool Inside(const internal::ClipBox& b, std::int64_t x, std::int64_t y) {
@@ -211,24 +195,46 @@ bool ValidJustify(int value) {
   return value == LeftText || value == CenterText || value == RightText;
 }
 
+// Forgets the recorded characters whose cells overlap the rectangle (corners included).
+void ForgetText(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  std::erase_if(platform::Pc().DrawnText(), [&](const DrawnChar& c) {
+    return c.x <= x2 && c.x + 7 >= x1 && c.y <= y2 && c.y + 7 >= y1;
+  });
+}
+
+// Records a character drawn whole at (x, y), in place of any that it covers.
+void RecordText(std::int64_t x, std::int64_t y, std::uint8_t code) {
+  ForgetText(x, y, x + 7, y + 7);
+  std::vector<DrawnChar>& drawn = platform::Pc().DrawnText();
+  if (drawn.size() >= kMaxDrawnText) drawn.erase(drawn.begin());
+  drawn.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), code});
+}
+
 void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
   Surface surface;
   const internal::ClipBox box = surface.DrawBox();
-  const std::int64_t n = state.textSize;
+  const std::int64_t n = State().textSize;
   const std::int64_t width = 8 * n * static_cast<std::int64_t>(text.size());
   const std::int64_t height = 8 * n;
-  std::int64_t left = state.viewX1 + x;
-  std::int64_t top = state.viewY1 + y;
-  if (state.textHorizontal == CenterText) left -= width / 2;
-  if (state.textHorizontal == RightText) left -= width;
-  if (state.textVertical == BottomText) top -= height - 1;
-  if (state.textVertical == CenterText) top -= height / 2;
+  std::int64_t left = State().viewX1 + x;
+  std::int64_t top = State().viewY1 + y;
+  if (State().textHorizontal == CenterText) left -= width / 2;
+  if (State().textHorizontal == RightText) left -= width;
+  if (State().textVertical == BottomText) top -= height - 1;
+  if (State().textVertical == CenterText) top -= height / 2;
   if (left > box.x2 || left + width <= box.x1 || top > box.y2 || top + height <= box.y1) return;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t(&glyph)[8] = pc::kFont8x8[static_cast<std::uint8_t>(text[i])];
     const std::int64_t cellLeft = left + 8 * n * static_cast<std::int64_t>(i);
     if (cellLeft > box.x2) break;
     if (cellLeft + 8 * n <= box.x1) continue;
+    const bool whole = cellLeft >= box.x1 && cellLeft + 8 * n - 1 <= box.x2 && top >= box.y1 &&
+                       top + 8 * n - 1 <= box.y2;
+    if (n == 1 && whole) {
+      RecordText(cellLeft, top, static_cast<std::uint8_t>(text[i]));
+    } else {
+      ForgetText(cellLeft, top, cellLeft + 8 * n - 1, top + 8 * n - 1);
+    }
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (!(glyph[row] & (0x80 >> column))) continue;
@@ -236,7 +242,7 @@ void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
           for (std::int64_t dx = 0; dx < n; ++dx) {
             const std::int64_t px = cellLeft + column * n + dx;
             const std::int64_t py = top + row * n + dy;
-            if (Surface::Inside(box, px, py)) surface.Set(px, py, state.colour);
+            if (Surface::Inside(box, px, py)) surface.Set(px, py, State().colour);
           }
         }
       }
@@ -247,10 +253,6 @@ void DrawText(std::int64_t x, std::int64_t y, std::string_view text) {
 }  // namespace
 
 namespace internal {
-
-void ResetState() {
-  state = State{};
-}
 
 void TraceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                const ClipBox& box, const std::function<void(std::int64_t, std::int64_t)>& plot) {
@@ -266,22 +268,23 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   }
   const ModeInfo* info = FindMode(driver, mode);
   if (!info) {
-    state.result = KnownDriver(driver) ? grInvalidMode : grInvalidDriver;
-    driver = static_cast<std::int16_t>(state.result);
+    State().result = KnownDriver(driver) ? grInvalidMode : grInvalidDriver;
+    driver = static_cast<std::int16_t>(State().result);
     return;
   }
   pc::Machine& machine = platform::Pc();
   // The machine has a single text mode; a second InitGraph keeps what the first recorded.
-  if (!state.loaded) state.crtMode = pc::VideoMode::kText;
-  state.loaded = info;
+  if (!State().loaded) State().crtMode = pc::VideoMode::kText;
+  State().loaded = info;
   machine.SetMode(info->video);
   Defaults();
-  state.result = grOk;
+  platform::Pc().DrawnText().clear();
+  State().result = grOk;
 }
 
 int GraphResult() {
-  const int result = state.result;
-  state.result = grOk;
+  const int result = State().result;
+  State().result = grOk;
   return result;
 }
 
@@ -297,92 +300,96 @@ int GetMaxColor() {
 
 void RestoreCrtMode() {
   Loaded();
-  platform::Pc().SetMode(state.crtMode);
+  platform::Pc().SetMode(State().crtMode);
+  platform::Pc().DrawnText().clear();
 }
 
 void SetGraphMode(std::int16_t mode) {
   const ModeInfo* info = FindMode(Loaded().driver, mode);
   if (!info) {
-    state.result = grInvalidMode;
+    State().result = grInvalidMode;
     return;
   }
-  state.loaded = info;
+  State().loaded = info;
   platform::Pc().SetMode(info->video);
   Defaults();
+  platform::Pc().DrawnText().clear();
 }
 
 void CloseGraph() {
-  if (!state.loaded) return;
-  platform::Pc().SetMode(state.crtMode);
-  state.loaded = nullptr;
+  if (!State().loaded) return;
+  platform::Pc().SetMode(State().crtMode);
+  State().loaded = nullptr;
+  platform::Pc().DrawnText().clear();
 }
 
 void SetViewPort(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool clip) {
   const ModeInfo& m = Loaded();
   if (x1 < 0 || y1 < 0 || x2 > m.maxX || y2 > m.maxY || x1 > x2 || y1 > y2) {
-    state.result = grError;
+    State().result = grError;
     return;
   }
-  state.viewX1 = x1;
-  state.viewY1 = y1;
-  state.viewX2 = x2;
-  state.viewY2 = y2;
-  state.clip = clip;
-  state.cpX = state.cpY = 0;
+  State().viewX1 = x1;
+  State().viewY1 = y1;
+  State().viewX2 = x2;
+  State().viewY2 = y2;
+  State().clip = clip;
+  State().cpX = State().cpY = 0;
 }
 
 void ClearViewPort() {
   Surface surface;
-  for (std::int64_t y = state.viewY1; y <= state.viewY2; ++y) {
-    surface.FillSpan(y, state.viewX1, state.viewX2, 0);
+  for (std::int64_t y = State().viewY1; y <= State().viewY2; ++y) {
+    surface.FillSpan(y, State().viewX1, State().viewX2, 0);
   }
-  state.cpX = state.cpY = 0;
+  ForgetText(State().viewX1, State().viewY1, State().viewX2, State().viewY2);
+  State().cpX = State().cpY = 0;
 }
 
 void SetColor(int colour) {
   Loaded();
-  state.colour = colour;
+  State().colour = colour;
 }
 int GetColor() {
   Loaded();
-  return state.colour;
+  return State().colour;
 }
 
 void MoveTo(std::int32_t x, std::int32_t y) {
   Loaded();
-  state.cpX = x;
-  state.cpY = y;
+  State().cpX = x;
+  State().cpY = y;
 }
 std::int32_t GetX() {
   Loaded();
-  return state.cpX;
+  return State().cpX;
 }
 std::int32_t GetY() {
   Loaded();
-  return state.cpY;
+  return State().cpY;
 }
 
 void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   platform::CountWork();
   Surface surface;
-  const int colour = state.colour;
-  Trace(std::int64_t{state.viewX1} + x1, std::int64_t{state.viewY1} + y1,
-        std::int64_t{state.viewX1} + x2, std::int64_t{state.viewY1} + y2, surface.DrawBox(),
+  const int colour = State().colour;
+  Trace(std::int64_t{State().viewX1} + x1, std::int64_t{State().viewY1} + y1,
+        std::int64_t{State().viewX1} + x2, std::int64_t{State().viewY1} + y2, surface.DrawBox(),
         [&](std::int64_t x, std::int64_t y) { surface.Set(x, y, colour); });
 }
 
 void PutPixel(std::int32_t x, std::int32_t y, int colour) {
   platform::CountWork();
   Surface surface;
-  const std::int64_t sx = std::int64_t{state.viewX1} + x;
-  const std::int64_t sy = std::int64_t{state.viewY1} + y;
+  const std::int64_t sx = std::int64_t{State().viewX1} + x;
+  const std::int64_t sy = std::int64_t{State().viewY1} + y;
   if (Surface::Inside(surface.DrawBox(), sx, sy)) surface.Set(sx, sy, colour);
 }
 
 int GetPixel(std::int32_t x, std::int32_t y) {
   Surface surface;
-  const std::int64_t sx = std::int64_t{state.viewX1} + x;
-  const std::int64_t sy = std::int64_t{state.viewY1} + y;
+  const std::int64_t sx = std::int64_t{State().viewX1} + x;
+  const std::int64_t sy = std::int64_t{State().viewY1} + y;
   const ModeInfo& m = surface.Mode();
   if (sx < 0 || sy < 0 || sx > m.maxX || sy > m.maxY) return 0;
   return surface.Get(sx, sy);
@@ -391,33 +398,37 @@ int GetPixel(std::int32_t x, std::int32_t y) {
 void SetTextJustify(int horizontal, int vertical) {
   Loaded();
   if (!ValidJustify(horizontal) || !ValidJustify(vertical)) {
-    state.result = grError;
+    State().result = grError;
     return;
   }
-  state.textHorizontal = horizontal;
-  state.textVertical = vertical;
+  State().textHorizontal = horizontal;
+  State().textVertical = vertical;
 }
 
 void SetTextStyle(int font, int direction, int size) {
   Loaded();
   if (font != DefaultFont || direction != HorizDir || size < 1 || size > kMaxTextSize) {
-    state.result = grError;
+    State().result = grError;
     return;
   }
-  state.textSize = size;
+  State().textSize = size;
 }
 
 void OutText(std::string_view text) {
-  DrawText(state.cpX, state.cpY, text);
-  if (state.textHorizontal == LeftText) {
-    const std::int64_t advance = 8 * std::int64_t{state.textSize} * std::int64_t(text.size());
-    state.cpX = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(state.cpX + advance, INT32_MIN, INT32_MAX));
+  DrawText(State().cpX, State().cpY, text);
+  if (State().textHorizontal == LeftText) {
+    const std::int64_t advance = 8 * std::int64_t{State().textSize} * std::int64_t(text.size());
+    State().cpX = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(State().cpX + advance, INT32_MIN, INT32_MAX));
   }
 }
 
 void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text) {
   DrawText(x, y, text);
+}
+
+const std::vector<DrawnChar>& DrawnText() {
+  return platform::Pc().DrawnText();
 }
 
 }  // namespace graph

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
 
 namespace graph {
 
@@ -103,9 +106,33 @@ void OutText(std::string_view text);
 // in the drawing colour, each clipped to the viewport.
 void OutTextXY(std::int32_t x, std::int32_t y, std::string_view text);
 
+// The characters that OutText and OutTextXY drew whole (pc::DrawnChar), kept with the machine
+// for the front ends.
+using DrawnChar = pc::DrawnChar;
+const std::vector<DrawnChar>& DrawnText();
+
 namespace internal {
-// Puts the library back into its start state (no driver loaded) for a newly attached machine.
-void ResetState();
+// One built-in driver mode.
+struct ModeInfo {
+  std::int16_t driver;
+  std::int16_t mode;
+  pc::VideoMode video;
+  int maxX, maxY, maxColour;
+};
+
+// Everything the library remembers between calls (held by the platform's Runtime).
+struct Graphics {
+  const ModeInfo* loaded = nullptr;  // the driver and mode in use; null: no driver loaded
+  pc::VideoMode crtMode = pc::VideoMode::kText;  // the text mode RestoreCrtMode returns to
+  int result = grOk;
+  // Viewport in screen coordinates, corners included.
+  std::int32_t viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0;
+  bool clip = true;
+  int colour = 0;
+  std::int32_t cpX = 0, cpY = 0;  // current position, viewport-relative
+  int textHorizontal = LeftText, textVertical = TopText;
+  int textSize = 1;
+};
 
 // An inclusive pixel rectangle in screen coordinates.
 struct ClipBox {

@@ -7,17 +7,16 @@ namespace ports {
 
 namespace {
 
-std::vector<TraceEvent>* trace = nullptr;
-
 // Out of line, so that the untraced accesses (every program run) stay a test and a call.
-[[gnu::noinline, gnu::cold]] void Append(TraceEvent::Kind kind, std::uint16_t address,
-                                         std::uint16_t value) {
-  trace->push_back({kind, address, value});
+[[gnu::noinline, gnu::cold]] void Append(std::vector<TraceEvent>& trace, TraceEvent::Kind kind,
+                                         std::uint16_t address, std::uint16_t value) {
+  trace.push_back({kind, address, value});
 }
 
 void Record(TraceEvent::Kind kind, std::uint16_t address, std::uint16_t value) {
+  std::vector<TraceEvent>* trace = platform::Rt().portTrace;
   if (trace) [[unlikely]]
-    Append(kind, address, value);
+    Append(*trace, kind, address, value);
 }
 
 }  // namespace
@@ -57,14 +56,8 @@ void WriteVideo(std::uint16_t offset, std::uint8_t value) {
   platform::Pc().Vga().WriteWindow(offset, value);
 }
 
-void SetTrace(std::vector<TraceEvent>* newTrace) {
-  trace = newTrace;
+void SetTrace(std::vector<TraceEvent>* trace) {
+  platform::Rt().portTrace = trace;
 }
-
-namespace internal {
-void ResetState() {
-  trace = nullptr;
-}
-}  // namespace internal
 
 }  // namespace ports

@@ -28,12 +28,8 @@ struct TraceEvent {
   friend bool operator==(const TraceEvent&, const TraceEvent&) = default;
 };
 
-// While a trace is set, every access is appended to it. Null switches tracing off.
+// While a trace is set, every access is appended to it. Null switches tracing off. The trace
+// belongs to the attached runtime: a fresh one traces nothing.
 void SetTrace(std::vector<TraceEvent>* trace);
-
-namespace internal {
-// Switches tracing off; called when a machine is attached.
-void ResetState();
-}  // namespace internal
 
 }  // namespace ports

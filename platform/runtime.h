@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/termination.h"
+
 namespace sys {
 
 // Where a runtime error was raised, shown as SSSS:OOOO: the segment is a 16-bit hash of the
@@ -22,19 +24,9 @@ struct CodeLocation {
   std::uint16_t Segment() const;
 };
 
-enum class EndKind {
-  kRuntimeError,  // arithmetic or input fault: "Runtime error N at SSSS:OOOO."
-  kHalt,          // the program stopped itself with an exit code and an optional message
-  kSessionEnd,    // the host ended the session (key script used up, window closed)
-};
-
-// Thrown to end the program; only the host's entry point catches it. Programs never do.
-struct Termination {
-  EndKind kind;
-  int exitCode;
-  std::string consoleMessage;  // written to the console and standard error; may be empty
-  std::string hostNote;        // written to standard error only; may be empty
-};
+// How a program ends, as the hosts see it (pc/termination.h).
+using EndKind = pc::EndKind;
+using Termination = pc::Termination;
 
 // Runtime error numbers.
 inline constexpr int kInvalidNumericFormat = 106;

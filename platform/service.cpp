@@ -2,20 +2,17 @@
 
 #include <exception>
 
-#include "platform/machine_access.h"
-
 namespace platform {
 
 namespace internal {
 
-std::int32_t serviceCountdown = kServiceWork;
-
-void ServiceHost() {
-  serviceCountdown = kServiceWork;
+void ServiceHost(Runtime& runtime) {
+  runtime.serviceCountdown = kServiceWork;
   // A host may end the session from here by throwing; never while an end is already on its way
   // (drawing left over by a destructor during the unwinding).
-  if (!attached || std::uncaught_exceptions() > 0) return;
-  attached->GetHost().Service(*attached);
+  if (std::uncaught_exceptions() > 0) return;
+  pc::Machine& machine = runtime.GetMachine();
+  machine.GetHost().Service(machine);
 }
 
 }  // namespace internal

@@ -4,21 +4,19 @@
 // that it costs nothing measurable on the hot paths.
 #pragma once
 
-#include <cstdint>
+#include "platform/machine_access.h"
 
 namespace platform {
 
-inline constexpr std::int32_t kServiceWork = 1024;
-
 namespace internal {
-extern std::int32_t serviceCountdown;
-[[gnu::cold, gnu::noinline]] void ServiceHost();
+[[gnu::cold, gnu::noinline]] void ServiceHost(Runtime& runtime);
 }  // namespace internal
 
-// One unit of work done.
+// One unit of work done (none counts while no runtime is attached).
 inline void CountWork() {
-  if (--internal::serviceCountdown < 0) [[unlikely]]
-    internal::ServiceHost();
+  Runtime* runtime = internal::attached;
+  if (runtime && --runtime->serviceCountdown < 0) [[unlikely]]
+    internal::ServiceHost(*runtime);
 }
 
 }  // namespace platform

@@ -3,12 +3,15 @@
 # emscripten and serves it on http://127.0.0.1:PORT/ (default 8080).
 #   tools/web.sh [PORT]          build and serve
 #   tools/web.sh --build-only    build into build-web/bin only
+#   tools/web.sh --test-build    build only, with the test program of the browser test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh --web
 # Debian's emscripten finds its JavaScript tools only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j "$(nproc)"
-[ "${1:-}" = "--build-only" ] && exit 0
+test_programs=OFF
+[ "${1:-}" = "--test-build" ] && test_programs=ON
+emcmake cmake --preset web -DPC_WEB_TEST_PROGRAMS=$test_programs >/dev/null
+cmake --build --preset web -j "$(nproc)"
+case "${1:-}" in --build-only | --test-build) exit 0 ;; esac
 exec node web/serve.mjs build-web/bin "${1:-8080}"

@@ -4,5 +4,8 @@
 using vehicles::ProgramMain;
 
 int main(int argc, char** argv) {
-  return hosts::Run(argc, argv, "vehicles", &ProgramMain);
+  return hosts::Run(
+      argc, argv, "vehicles", &ProgramMain,
+      "Keys: any key (a function or cursor key too) turns from the first page to the second,\n"
+      "after which the program ends.\n");
 }

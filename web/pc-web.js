@@ -2,33 +2,25 @@
 // frames it hands over, turns keyboard events into PC key codes, and reports its end.
 "use strict";
 
-// Code page 437 characters 128 to 255, for typed characters beyond ASCII.
-const CP437_HIGH = "\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0";
+// The modifier bits that the program's key table (PcKeyOf) takes.
+function modifiersOf(event) {
+  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+      (event.metaKey ? 8 : 0) | (event.getModifierState("AltGraph") ? 16 : 0);
+}
 
-// Extended keys: the PC scan code that follows the 0.
-const EXTENDED = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-  PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-  F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  F11: 133, F12: 134,
-};
-// Keys with a character code of their own: [code, scan].
-const CONTROL = { Enter: [13, 28], Backspace: [8, 14], Escape: [27, 1], Tab: [9, 15] };
-
-// The PC key (code | scan << 8) for a keydown event, or -1 when it has none.
-function pcKeyOf(event) {
-  if (event.key in EXTENDED) return EXTENDED[event.key] << 8;
-  if (event.key in CONTROL) return CONTROL[event.key][0] | (CONTROL[event.key][1] << 8);
-  const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
-  if (ctrlOnly && /^[a-zA-Z]$/.test(event.key)) {
-    return event.key.toUpperCase().charCodeAt(0) - 64;  // Ctrl-A .. Ctrl-Z: 1 .. 26, Ctrl-C 3
-  }
-  if (event.metaKey || (event.ctrlKey !== event.altKey)) return -1;  // AltGr gives both
-  if ([...event.key].length !== 1) return -1;
-  const c = event.key.codePointAt(0);
-  if (c >= 32 && c < 127) return c;
-  const high = CP437_HIGH.indexOf(event.key);
-  return high >= 0 ? 128 + high : -1;
+// The PC key (code | scan << 8) for a keydown event, from the program's own key table, or -1
+// when it has none (or the program is not ready yet).
+function pcKeyOf(module, event) {
+  if (!module || !module.ready) return -1;
+  // The event's code and key text go into the program's buffer, each at most 63 bytes.
+  const buffer = module._PcKeyEventBuffer();
+  const encoder = new TextEncoder();
+  [event.code || "", event.key || ""].forEach((text, half) => {
+    const bytes = encoder.encode(text).subarray(0, 63);
+    module.HEAPU8.set(bytes, buffer + half * 64);
+    module.HEAPU8[buffer + half * 64 + bytes.length] = 0;
+  });
+  return module._PcKeyOf(modifiersOf(event));
 }
 
 class PcSession {
@@ -55,7 +47,7 @@ class PcSession {
 
   keyDown(event) {
     if (this.stopped) return;
-    const key = pcKeyOf(event);
+    const key = pcKeyOf(this.moduleArg, event);
     if (key < 0) return;
     event.preventDefault();
     this.keys.push(key);
@@ -124,13 +116,17 @@ class PcSession {
   }
 
   async start(factory, args) {
-    this.module = await factory({
+    // The object handed to the factory becomes the module; its key table can be asked once
+    // the runtime is up, which is before the program's first wait for a key.
+    this.moduleArg = {
       arguments: args || [],
       pc: this.hostInterface(),
+      onRuntimeInitialized: () => { this.moduleArg.ready = true; },
       print: (text) => console.log(this.name + ": " + text),
       printErr: (text) => { this.errors.push(text); console.warn(this.name + ": " + text); },
       onExit: (code) => this.end(code),
-    });
+    };
+    this.module = await factory(this.moduleArg);
   }
 
   end(code) {

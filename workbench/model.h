@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "platform/run_log.h"
 #include "workbench/run_params.h"
 
 // Sets the model's parameters to their defaults. Called once, before the first run.
@@ -19,6 +21,16 @@ void ModelReset();
 // Sample k (0, 1, 2, ... in order): sets LoopInput to Excite(k), computes the loop, stores
 // the output in LoopOutput and returns it.
 Real ModelStep(SampleIndex k);
+// Samples first, first + 1, ... of the run, computed as ModelStep computes them, their outputs
+// in out[0], out[1], ...: a loop with the model's state in locals, written back to the model's
+// records at the end, so that afterwards everything reads as after ModelStep of the last
+// sample done. Stops after `count` samples, or earlier, before a sample that would end the
+// program (or that it leaves to ModelStep for any other reason); ModelStep then steps that
+// sample and raises its error at its own statement. Returns the number of samples done.
+SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out);
+// The parameters the function keys change, in the order of the keys, with their current
+// values: what the host shows and records beside each run. The loop itself never reads it.
+std::vector<pc::ModelParameter> ModelParameters();
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.

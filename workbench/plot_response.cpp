@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "platform/graph.h"
 #include "platform/service.h"
+#include "workbench/model_run.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -96,52 +96,86 @@ SampleIndex SamplesOfRun(Real sampleCount) {
   return static_cast<SampleIndex>(std::ceil(count));
 }
 
-void PlotResponse() {
-  const Real unitHeight(RunParams.UnitHeight);
-  const std::int32_t zeroRow = 2 * RunParams.UnitHeight;
-  const std::int32_t bottomRow = 3 * RunParams.UnitHeight;
-  const Real pixelStep = RunParams.PixelStep;
-  const Real ampFactor = RunParams.AmpFactor;
-  const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
+namespace {
 
-  PendingColumn column;
-  ColumnOf columnOf;
-  Real x(AxisX);
-  std::int32_t previousRow = zeroRow;
-  for (SampleIndex k = 0; k < samples; ++k) {
-    // A run of many samples keeps its front end live: the curve shows as it grows.
-    platform::CountWork();
-    const Real y = ModelStep(k);
+// The staircase of one run, drawn sample by sample: the tread and the riser of every output in
+// turn.
+class Staircase {
+ public:
+  Staircase()
+      : unitHeight_(RunParams.UnitHeight),
+        zeroRow_(2 * RunParams.UnitHeight),
+        bottomRow_(3 * RunParams.UnitHeight),
+        pixelStep_(RunParams.PixelStep),
+        ampFactor_(RunParams.AmpFactor),
+        previousRow_(zeroRow_) {}
+
+  // The output y of the next sample.
+  void Add(Real y) {
     // 64 bits: the difference of two 32-bit values cannot overflow.
     std::int64_t row =
-        static_cast<std::int64_t>(zeroRow) - RoundPixel((unitHeight * y) * ampFactor);
-    const Real nextX = x + pixelStep;
+        static_cast<std::int64_t>(zeroRow_) - RoundPixel((unitHeight_ * y) * ampFactor_);
+    const Real nextX = x_ + pixelStep_;
     bool tread = true;
-    if (row > bottomRow) {
-      row = bottomRow;
+    if (row > bottomRow_) {
+      row = bottomRow_;
       tread = false;
     } else if (row < 0) {
       row = 0;
       tread = false;
     }
     const auto pinnedRow = static_cast<std::int32_t>(row);
-    const bool riser = pinnedRow != 0 || previousRow != 0;
+    const bool riser = pinnedRow != 0 || previousRow_ != 0;
     // The columns are rounded only for what is drawn, as a column beyond the 32-bit range is a
     // runtime error only then.
     if (tread || riser) {
-      const std::int32_t from = columnOf(x);
+      const std::int32_t from = columnOf_(x_);
       if (tread) {
-        const std::int32_t to = columnOf(nextX);
+        const std::int32_t to = columnOf_(nextX);
         if (to == from) {
-          column.Add(from, pinnedRow, pinnedRow);
+          column_.Add(from, pinnedRow, pinnedRow);
         } else {
           graph::Line(from, pinnedRow, to, pinnedRow);
         }
       }
-      if (riser) column.Add(from, previousRow, pinnedRow);
+      if (riser) column_.Add(from, previousRow_, pinnedRow);
     }
-    previousRow = pinnedRow;
-    x = nextX;
+    previousRow_ = pinnedRow;
+    x_ = nextX;
   }
-  column.Flush();
+
+  void Finish() { column_.Flush(); }
+
+ private:
+  const Real unitHeight_;
+  const std::int32_t zeroRow_;
+  const std::int32_t bottomRow_;
+  const Real pixelStep_;
+  const Real ampFactor_;
+  PendingColumn column_;
+  ColumnOf columnOf_;
+  Real x_{AxisX};
+  std::int32_t previousRow_;
+};
+
+}  // namespace
+
+void PlotResponse() {
+  Staircase curve;
+  // The host's record of every sample, when it keeps one (--export).
+  pc::RunLog* sampleLog = platform::AttachedRunLog();
+  if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
+  const double sampleTime = RunParams.SampleTime.Value();
+  // The model computes the samples in batches with its state kept in locals; they are drawn in
+  // order, and a sample that ends the program does so after the samples before it are drawn.
+  StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&](SampleIndex k, Real y) {
+    // A run of many samples keeps its front end live: the curve shows as it grows.
+    platform::CountWork();
+    if (sampleLog) [[unlikely]] {
+      // u(k) is Excite(k), which the model has just formed without fault for this sample.
+      sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y.Value());
+    }
+    curve.Add(y);
+  });
+  curve.Finish();
 }

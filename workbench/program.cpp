@@ -31,6 +31,7 @@ int SimulatorProgram() {
   do {
     DrawFrame(RunParams.ClearBeforeRun);
     ModelReset();
+    ReportRun();
     PlotResponse();
     CommandLoop(RunParams.QuitRequested);
   } while (!RunParams.QuitRequested);

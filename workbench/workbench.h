@@ -22,6 +22,10 @@ void PlotResponse();
 // The number of samples of a run: the k = 0, 1, 2, ... with k < `sampleCount`; none when
 // `sampleCount` is 0 or less.
 SampleIndex SamplesOfRun(Real sampleCount);
+// Tells the host's run log (if any) what the coming run is drawn with.
+void ReportRun();
+// The settings of the coming run as the host's run log gets them.
+pc::RunSettings CurrentRunSettings();
 // Shows the status line, waits for one accepted key and applies it; `quit` becomes true for
 // the end keys e, E and Ctrl-C.
 void CommandLoop(bool& quit);

@@ -15,7 +15,7 @@ namespace bench_support {
 class SimulatorScreen {
  public:
   SimulatorScreen(double sampleTime, double timeRange) {
-    platform::Attach(machine_.get());
+    platform::Attach(&runtime_);
     RunParams = RunParamsRecord{};
     // The program's own start-up and switch to graphics, without the dialog.
     StartUp();
@@ -34,6 +34,7 @@ class SimulatorScreen {
  private:
   testing_support::TestHost host_;
   std::unique_ptr<pc::Machine> machine_ = std::make_unique<pc::Machine>(host_);
+  platform::Runtime runtime_{*machine_};
 };
 
 }  // namespace bench_support

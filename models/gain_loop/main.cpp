@@ -1,7 +1,16 @@
 // gain_loop: the simulation workbench with the gain loop.
+#include <string>
+
 #include "hosts/entry.h"
+#include "workbench/help.h"
 #include "workbench/model.h"
 
 int main(int argc, char** argv) {
-  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram);
+  const std::string about = SimulatorHelp(
+      "  F1 / F2          halve / double ForwardGain\n"
+      "  F3 / F4          halve / double FeedbackGain\n",
+      "  ForwardGain      1\n"
+      "  FeedbackGain     1\n");
+  return hosts::Run(argc, argv, "gain_loop", &SimulatorProgram, about,
+                    hosts::ProgramKind::kSimulator);
 }

@@ -5,6 +5,7 @@
 
 #include "blocks/integrator.h"
 #include "workbench/model.h"
+#include "workbench/model_run.h"
 
 Real InputGain;
 Real InnerGain;
@@ -72,4 +73,73 @@ Real ModelStep(SampleIndex k) {
   RunParams.LoopOutput = IntegratorStep(2, Signals[3]);
   Signals[5] = Signals[4] + RunParams.LoopOutput;
   return RunParams.LoopOutput;
+}
+
+namespace {
+
+// The state goes back to the records out of line: kept apart, the compiler holds each value in
+// a register of its own through the loop rather than packing them for the stores.
+[[gnu::noinline]] void StoreState(double u, double s1, double s2, double y1, double s4, double s5,
+                                  double y2) {
+  RunParams.LoopInput = u;
+  Signals[1] = s1;
+  Signals[2] = s2;
+  Signals[3] = y1;
+  Signals[4] = s4;
+  Signals[5] = s5;
+  Integrators[1].Y = y1;
+  Integrators[2].Y = y2;
+  RunParams.LoopOutput = y2;
+}
+
+template <typename Excitation>
+SampleIndex RunIntegratorLoop(const Excitation& excite, SampleIndex first, SampleIndex count,
+                              Real* out) {
+  const sys::Factor input(InputGain.Value());
+  const sys::Factor inner(InnerGain.Value());
+  IntegratorRun integrator1;
+  IntegratorRun integrator2;
+  if (!integrator1.Begin(1) || !integrator2.Begin(2)) return 0;
+  double u = RunParams.LoopInput.Value();
+  double s1 = Signals[1].Value();
+  double s2 = Signals[2].Value();
+  double s4 = Signals[4].Value();
+  double s5 = Signals[5].Value();
+  double y1 = Integrators[1].Y.Value();  // also Signals[3]
+  double y2 = Integrators[2].Y.Value();  // also LoopOutput
+  SampleIndex done = 0;
+  for (; done < count; ++done) {
+    // The sample's values, kept only once all of them are known: a sample that would end the
+    // program leaves the state as after the sample before.
+    double uk, s1k, s2k, y1k, s4k, y2k, s5k;
+    if (!excite.At(first + done, uk) || !input.Times(uk, s1k) ||
+        !sys::CheckedDifference(s1k, s5, s2k) || !integrator1.Next(s2k, y1, y1k) ||
+        !inner.Times(y1k, s4k) || !integrator2.Next(y1k, y2, y2k) ||
+        !sys::CheckedSum(s4k, y2k, s5k)) [[unlikely]] {
+      break;
+    }
+    u = uk;
+    s1 = s1k;
+    s2 = s2k;
+    y1 = y1k;
+    s4 = s4k;
+    y2 = y2k;
+    s5 = s5k;
+    out[done] = y2k;
+  }
+  StoreState(u, s1, s2, y1, s4, s5, y2);
+  return done;
+}
+
+}  // namespace
+
+SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
+  return WithExcitation(
+      [&](const auto& excite) { return RunIntegratorLoop(excite, first, count, out); });
+}
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"Ti", Integrators[1].Ti.Value(), "s"},
+          {"InnerGain", InnerGain.Value(), ""},
+          {"InputGain", InputGain.Value(), ""}};
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "workbench/model.h"
+#include "workbench/model_run.h"
 
 namespace {
 constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
@@ -93,4 +94,80 @@ Real ModelStep(SampleIndex k) {
   Signals[3] = DeadTimeStep(Signals[2]);
   RunParams.LoopOutput = LagStep(1, Signals[3]);
   return RunParams.LoopOutput;
+}
+
+namespace {
+
+// The state goes back to the records out of line: kept apart, the compiler holds each value in
+// a register of its own through the loop rather than packing them for the stores.
+[[gnu::noinline]] void StoreState(double u, double s1, double switched, double s3, double y) {
+  RunParams.LoopInput = u;
+  Signals[1] = s1;
+  Signals[2] = switched;
+  Signals[3] = s3;
+  TwoPointBlock.Y = switched;
+  Lags[1].Y = y;
+  RunParams.LoopOutput = y;
+}
+
+// ModelRun's loop; Delayed: the dead-time line delays by n >= 1 samples, through `ring`.
+template <bool Delayed, typename Excitation>
+SampleIndex RunRelayLoop(const Excitation& excite, SampleIndex first, SampleIndex count, Real* out,
+                         DeadTimeRing* ring) {
+  const TwoPointRun twoPoint;
+  LagRun lag;
+  if (!lag.Begin(1)) return 0;
+  double u = RunParams.LoopInput.Value();
+  double s1 = Signals[1].Value();
+  double s3 = Signals[3].Value();
+  double switched = TwoPointBlock.Y.Value();  // also Signals[2]
+  double y = Lags[1].Y.Value();               // also LoopOutput
+  SampleIndex done = 0;
+  for (; done < count; ++done) {
+    // The sample's values, kept only once all of them are known: a sample that would end the
+    // program leaves the state as after the sample before.
+    double uk, s1k, yk;
+    if (!excite.At(first + done, uk) || !sys::CheckedDifference(uk, y, s1k)) [[unlikely]] {
+      break;
+    }
+    const double switchedK = twoPoint.Next(switched, s1k);
+    double s3k = switchedK;
+    if constexpr (Delayed) s3k = ring->Oldest();
+    if (!lag.Next(s3k, y, yk)) [[unlikely]]
+      break;
+    u = uk;
+    s1 = s1k;
+    switched = switchedK;
+    if constexpr (Delayed) ring->Push(switchedK);
+    s3 = s3k;
+    y = yk;
+    out[done] = yk;
+  }
+  StoreState(u, s1, switched, s3, y);
+  return done;
+}
+
+}  // namespace
+
+SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
+  int n = 0;
+  if (!DeadTimeDelay(n)) return 0;
+  if (n == 0) {
+    return WithExcitation([&](const auto& excite) {
+      return RunRelayLoop<false>(excite, first, count, out, nullptr);
+    });
+  }
+  DeadTimeRing ring(n);
+  const SampleIndex done = WithExcitation(
+      [&](const auto& excite) { return RunRelayLoop<true>(excite, first, count, out, &ring); });
+  ring.Store();
+  return done;
+}
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return {{"XOn", TwoPointBlock.XOn.Value(), ""},
+          {"YHigh", TwoPointBlock.YHigh.Value(), ""},
+          {"Tt", DeadTimeLine.Tt.Value(), "s"},
+          {"T1", Lags[1].T1.Value(), "s"},
+          {"K", Lags[1].K.Value(), ""}};
 }

@@ -64,7 +64,8 @@ class DacRampInProcess : public ::testing::Test {
  protected:
   KeyWaitHost host;
   pc::Machine machine{host};
-  void SetUp() override { platform::Attach(&machine); }
+  platform::Runtime runtime{machine};
+  void SetUp() override { platform::Attach(&runtime); }
   void TearDown() override { platform::Attach(nullptr); }
 };
 
@@ -137,8 +138,7 @@ TEST_F(DacRampInProcess, DuringTheRampColourFifteenIsFullRedAndColourZeroLevelTh
 
 class DacRampProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   testing_support::ProcessResult Run(const std::string& keys) {
     return testing_support::RunProcess(testing_support::ProgramPath("dac_ramp"),

@@ -92,7 +92,8 @@ class VgaBoxesInProcess : public ::testing::Test {
  protected:
   WatchingHost host;
   pc::Machine machine{host};
-  void SetUp() override { platform::Attach(&machine); }
+  platform::Runtime runtime{machine};
+  void SetUp() override { platform::Attach(&runtime); }
   void TearDown() override { platform::Attach(nullptr); }
 
   // Runs the program; the key 'x' arrives at key test number `keyAtPoll` (from 0).
@@ -225,8 +226,7 @@ TEST_F(VgaBoxesInProcess, TheStaticFigureSetsTheWholeBorderAndBothDiagonals) {
 
 class VgaBoxesProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   testing_support::ProcessResult Run(const std::vector<std::string>& args) {
     return testing_support::RunProcess(testing_support::ProgramPath("vga_boxes"), args);

@@ -122,7 +122,8 @@ class VgaScrollInProcess : public ::testing::Test {
  protected:
   PacingHost host;
   pc::Machine machine{host};
-  void SetUp() override { platform::Attach(&machine); }
+  platform::Runtime runtime{machine};
+  void SetUp() override { platform::Attach(&runtime); }
   void TearDown() override { platform::Attach(nullptr); }
   IndexScreen Shown() { return testing_support::Displayed(machine.Vga()); }
 };
@@ -153,7 +154,8 @@ TEST(VgaScrollWaits, TheFigureWaitsForTheFirstKeyAndTheJoinedFigureForTheSecond)
     SCOPED_TRACE(c.keys);
     PacingHost host;
     pc::Machine machine(host);
-    platform::Attach(&machine);
+    platform::Runtime runtime(machine);
+    platform::Attach(&runtime);
     host.Type(c.keys);
     const sys::Termination end = testing_support::ExpectTermination([] { ProgramMain(); });
     EXPECT_EQ(end.exitCode, 124) << "the session ends while the program waits";
@@ -175,8 +177,7 @@ TEST_F(VgaScrollInProcess, AnExtendedKeyAtTheFirstWaitAlsoEndsTheSecond) {
 
 class VgaScrollProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   testing_support::ProcessResult Run(const std::string& keys) {
     return testing_support::RunProcess(testing_support::ProgramPath("vga_scroll"),

@@ -19,8 +19,7 @@ using testing_support::RunProcess;
 
 class HeadlessProbe : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Probe(const std::vector<std::string>& args) {
     return RunProcess(testing_support::ProgramPath("console_probe"), args);
@@ -126,6 +125,18 @@ TEST_F(HeadlessProbe, ExtendedKeysArriveAsZeroAndScanCode) {
             "9 3 123 125 132");
 }
 
+TEST_F(HeadlessProbe, ModifiedKeysArriveAsThePcGivesThem) {
+  const ProcessResult r = Probe({"--headless", "--keys",
+                                 "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}"
+                                 "{Alt-F12}{Ctrl-PgUp}{snap:" +
+                                     File("k.txt") + "}q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("k.txt")), 0),
+            "Probe: 0 84 0 18 0 115 0 15 0 120 0 103 0 140 0 132");
+  // A character key needs a modifier in braces: its plain form is written as itself.
+  EXPECT_EQ(Probe({"--headless", "--keys", "k{e}q"}).exitCode, 2);
+}
+
 TEST_F(HeadlessProbe, KeyFloodBeyondTheBufferStillArrivesInOrder) {
   // The script hands over keys as the buffer has room, so a long script loses nothing.
   std::string keys = "k";
@@ -148,6 +159,21 @@ TEST_F(HeadlessProbe, FramesDirectiveHoldsKeysWhileTheProgramPolls) {
   EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: polls=1002");
 }
 
+TEST_F(HeadlessProbe, KeysFileLinesEndInEnter) {
+  // One answer per line, with LF and CR LF line ends: each line end is the key 13.
+  { std::ofstream(File("lines.txt"), std::ios::binary) << "k\nA\r\n\nq\n"; }
+  const ProcessResult r =
+      Probe({"--headless", "--keys-file", File("lines.txt"), "--final-snap", File("end.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: 13 65 13 13");
+  // The number dialog of a simulator, answered one line at a time.
+  { std::ofstream(File("number.txt"), std::ios::binary) << "n2.5\r\nx\n"; }
+  const ProcessResult n =
+      Probe({"--headless", "--keys-file", File("number.txt"), "--final-snap", File("n.txt")});
+  ASSERT_EQ(n.exitCode, 0) << n.err;
+  EXPECT_EQ(Line(ReadFile(File("n.txt")), 3), "value=2.500000");
+}
+
 TEST_F(HeadlessProbe, KeysFileAndHelp) {
   { std::ofstream(File("keys.txt")) << "n42{Enter}x\n"; }
   ProcessResult r =
@@ -158,6 +184,10 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
   EXPECT_NE(r.out.find("{frames:N}"), std::string::npos);
+  EXPECT_NE(r.out.find("--version"), std::string::npos);
+  r = Probe({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "console_probe (pcloops) " PC_VERSION "\n");
   { std::ofstream(File("zero.txt"), std::ios::binary) << std::string("n4\0{Enter}", 10); }
   { std::ofstream(File("huge.txt"), std::ios::binary) << std::string((16u << 20) + 1, 'x'); }
   for (const std::vector<std::string>& bad :

@@ -116,7 +116,7 @@ TEST(SessionTest, AWaitForAKeyJumpsToTheHoldsEndAndAUsedUpScriptEndsTheSession) 
   try {
     f.session->WaitInput(*f.machine, pc::InputWait::kBlocking);
     FAIL() << "the session went on";
-  } catch (const sys::Termination& end) {
+  } catch (const pc::Termination& end) {
     EXPECT_EQ(end.exitCode, 124);
     EXPECT_NE(end.hostNote.find("used up"), std::string::npos);
   }
@@ -148,8 +148,8 @@ TEST(SessionTest, AClosedDisplayEndsAComputingProgramWithExitStatusZero) {
   try {
     for (; services < 100; ++services) f.session->Service(*f.machine);
     FAIL() << "the session went on";
-  } catch (const sys::Termination& end) {
-    EXPECT_EQ(end.kind, sys::EndKind::kSessionEnd);
+  } catch (const pc::Termination& end) {
+    EXPECT_EQ(end.kind, pc::EndKind::kSessionEnd);
     EXPECT_EQ(end.exitCode, 0);
   }
   EXPECT_EQ(services, 2);

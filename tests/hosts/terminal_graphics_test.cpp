@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pc/font.h"
 #include "pc/machine.h"
 
 namespace {
@@ -292,6 +294,159 @@ TEST(GridFromFrame, ManyColoursAreAllMatched) {
   PixelGrid grid;
   hosts::GridFromFrame(frame, pc::MakeRgb(1, 2, 3), grid);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(grid.pixels[i], 1 + i % 16) << i;
+}
+
+TEST(GridFromFrameExact, EachDistinctColourIsAClassOfItsOwn) {
+  // Given the sixteen reds of a DAC ramp, which the 16 terminal colours merge into three.
+  pc::Frame frame;
+  frame.Resize(17, 1);
+  const pc::Rgb background = pc::MakeRgb(0, 0, 0);
+  frame.pixels[0] = background;
+  for (int i = 1; i <= 16; ++i) {
+    frame.pixels[i] = pc::MakeRgb(static_cast<std::uint8_t>(i * 15), 0, 0);
+  }
+  PixelGrid grid;
+  hosts::GridFromFrameExact(frame, background, grid);
+  ASSERT_EQ(grid.colours.size(), 16u);
+  EXPECT_EQ(grid.pixels[0], 0);
+  for (int i = 1; i <= 16; ++i) {
+    ASSERT_EQ(grid.pixels[i], i) << i;
+    EXPECT_EQ(grid.colours[i - 1], frame.pixels[i]) << i;
+  }
+  // Then each braille cell takes the colour of its own bar.
+  const hosts::GraphicsLayout layout{0, 0, 17, 1, 34, 4};
+  std::vector<hosts::BrailleCell> cells;
+  hosts::ScaleToBraille(grid, layout, cells);
+  ASSERT_EQ(cells.size(), 17u);
+  EXPECT_EQ(cells[0].colour, -1);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(cells[i].colour, i - 1) << i;
+  // And a grid made afresh forgets the classes of the last one.
+  hosts::GridFromFrame(frame, background, grid);
+  EXPECT_TRUE(grid.colours.empty());
+}
+
+TEST(GridFromFrameExact, ColoursBeyondTheLastClassJoinTheNearest) {
+  pc::Frame frame;
+  frame.Resize(300, 1);
+  for (int i = 0; i < 300; ++i) {
+    frame.pixels[i] = pc::MakeRgb(static_cast<std::uint8_t>(i % 256), i < 256 ? 0 : 200, 0);
+  }
+  PixelGrid grid;
+  hosts::GridFromFrameExact(frame, pc::MakeRgb(0, 0, 255), grid);
+  EXPECT_EQ(grid.colours.size(), 255u);
+  for (int i = 0; i < 300; ++i) EXPECT_NE(grid.pixels[i], 0) << i;
+}
+
+TEST(ColourDepth, ComesFromColortermAndTerm) {
+  using hosts::ColourDepth;
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm", ColourDepth::kTrue},     {"24bit", nullptr, ColourDepth::kTrue},
+      {nullptr, "xterm-256color", ColourDepth::k256}, {"", "tmux-256color", ColourDepth::k256},
+      {"yes", "screen-256color", ColourDepth::k256},  {nullptr, "xterm", ColourDepth::k16},
+      {nullptr, "linux", ColourDepth::k16},           {nullptr, nullptr, ColourDepth::k16},
+      {"TRUECOLOR", "vt100", ColourDepth::k16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::ColourDepthFrom(c.colorterm, c.term), c.depth)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+  }
+}
+
+TEST(Nearest256Colour, CubeAndGreyRamp) {
+  struct Case {
+    pc::Rgb rgb;
+    int colour;
+  };
+  const Case cases[] = {
+      {pc::MakeRgb(0, 0, 0), 16},                                        // the cube's black
+      {pc::MakeRgb(255, 255, 255), 231},                                 // its white
+      {pc::MakeRgb(255, 0, 0), 196},     {pc::MakeRgb(170, 0, 0), 124},  // 175: level 3 of red
+      {pc::MakeRgb(85, 85, 255), 63},                                    // the PC's light blue
+      {pc::MakeRgb(255, 255, 85), 227},                                  // its yellow
+      {pc::MakeRgb(128, 128, 128), 244},  // grey 128 on the ramp (8 + 10 * 12)
+      {pc::MakeRgb(18, 18, 18), 233},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hosts::Nearest256Colour(c.rgb), c.colour) << c.rgb;
+}
+
+// A frame of `width` x `height` in `background` with `text` drawn in `ink` at (x, y).
+pc::Frame FrameWithText(int width, int height, pc::Rgb background, int x, int y,
+                        const std::string& text, pc::Rgb ink) {
+  pc::Frame frame;
+  frame.Resize(width, height);
+  std::fill(frame.pixels.begin(), frame.pixels.end(), background);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto& glyph = pc::kFont8x8[static_cast<std::uint8_t>(text[i])];
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (glyph[row] & (0x80 >> column)) {
+          frame.pixels[static_cast<std::size_t>(y + row) * width + x + 8 * static_cast<int>(i) +
+                       column] = ink;
+        }
+      }
+    }
+  }
+  return frame;
+}
+
+TEST(FindShownText, OnlyCharactersWhosePixelsStillShowThemAreText) {
+  const pc::Rgb black = pc::MakeRgb(0, 0, 0), white = pc::MakeRgb(255, 255, 255);
+  const pc::Frame frame = FrameWithText(64, 16, black, 8, 4, "1.0 t", white);
+  const std::vector<hosts::TextPlace> drawn = {
+      {40, 4, 't'}, {8, 4, '1'}, {16, 4, '.'}, {24, 4, '0'}, {32, 4, ' '},  // as drawn
+      {0, 4, 'x'},                                                          // since cleared
+      {9, 4, '1'},                                                          // a pixel off
+      {16, 4, ','},                                                         // other glyph
+      {60, 4, 'a'},                                                         // off the frame
+  };
+  std::vector<hosts::ShownChar> shown;
+  hosts::FindShownText(drawn, frame, black, shown);
+  // Then the intact ones, in reading order, in their pixels' colour; the blank counts.
+  const std::vector<hosts::ShownChar> expected = {{8, 4, '1', white},
+                                                  {16, 4, '.', white},
+                                                  {24, 4, '0', white},
+                                                  {32, 4, ' ', black},
+                                                  {40, 4, 't', white}};
+  EXPECT_EQ(shown, expected);
+
+  // When a line crosses the "0" or its cell, it is picture again.
+  pc::Frame crossed = frame;
+  crossed.pixels[static_cast<std::size_t>(4 + 7) * 64 + 24] = white;  // below the glyph
+  hosts::FindShownText(drawn, crossed, black, shown);
+  EXPECT_EQ(shown.size(), 4u);
+  for (const auto& c : shown) EXPECT_NE(c.code, '0');
+  // A glyph in two colours (half overdrawn in another) is picture too.
+  pc::Frame twoColours = frame;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      pc::Rgb& p = twoColours.pixels[static_cast<std::size_t>(y) * 64 + x];
+      if (p == white) p = pc::MakeRgb(255, 0, 0);
+    }
+  }
+  hosts::FindShownText(drawn, twoColours, black, shown);
+  EXPECT_EQ(shown.size(), 4u);
+  for (const auto& c : shown) EXPECT_NE(c.code, '1');
+}
+
+TEST(FindShownText, EraseTextLeavesTheRestOfThePicture) {
+  const pc::Rgb black = pc::MakeRgb(0, 0, 0), white = pc::MakeRgb(255, 255, 255);
+  pc::Frame frame = FrameWithText(32, 16, black, 8, 0, "y", white);
+  frame.pixels[static_cast<std::size_t>(12) * 32 + 10] = white;  // a pixel of the picture
+  std::vector<hosts::ShownChar> shown;
+  hosts::FindShownText({{8, 0, 'y'}}, frame, black, shown);
+  ASSERT_EQ(shown.size(), 1u);
+  PixelGrid grid;
+  hosts::GridFromFrame(frame, black, grid);
+  hosts::EraseText(shown, grid);
+  int lit = 0;
+  for (const auto v : grid.pixels) lit += v != 0;
+  EXPECT_EQ(lit, 1);
+  EXPECT_NE(grid.At(10, 12), 0);
 }
 
 }  // namespace

@@ -167,18 +167,34 @@ TEST(TerminalKeys, FunctionKeysF1ToF12) {
   });
 }
 
-TEST(TerminalKeys, ModifiersAreToleratedAndIgnored) {
+TEST(TerminalKeys, ModifierParametersGiveThePcModifiedKeys) {
+  // xterm's parameter is 1 + Shift 1, Alt 2, Ctrl 4, Meta 8; the PC counts Alt before Ctrl
+  // before Shift.
   ExpectCases({
-      {"\x1b[1;5A", {0, scan::kUp}},     // Ctrl-Up
-      {"\x1b[1;2B", {0, scan::kDown}},   // Shift-Down
-      {"\x1b[1;3D", {0, scan::kLeft}},   // Alt-Left
-      {"\x1b[1;5H", {0, scan::kHome}},   // Ctrl-Home
-      {"\x1b[1;2P", {0, 59}},            // Shift-F1, xterm
-      {"\x1bO2Q", {0, 60}},              // Shift-F2, older xterm
-      {"\x1b[15;2~", {0, 63}},           // Shift-F5
-      {"\x1b[24;5~", {0, 134}},          // Ctrl-F12
-      {"\x1b[5;3~", {0, scan::kPgUp}},   // Alt-PgUp
-      {"\x1b[3;5:1~", {0, scan::kDel}},  // with a sub-parameter
+      {"\x1b[1;5A", {0, 141}},    // Ctrl-Up
+      {"\x1b[1;2B", {0, 80}},     // Shift-Down is Down on the PC
+      {"\x1b[1;3D", {0, 155}},    // Alt-Left
+      {"\x1b[1;5D", {0, 115}},    // Ctrl-Left
+      {"\x1b[1;5C", {0, 116}},    // Ctrl-Right
+      {"\x1b[1;5H", {0, 119}},    // Ctrl-Home
+      {"\x1b[1;5F", {0, 117}},    // Ctrl-End
+      {"\x1b[5;5~", {0, 132}},    // Ctrl-PgUp
+      {"\x1b[6;5~", {0, 118}},    // Ctrl-PgDn
+      {"\x1b[1;2P", {0, 84}},     // Shift-F1, xterm
+      {"\x1bO2Q", {0, 85}},       // Shift-F2, older xterm
+      {"\x1b[15;2~", {0, 88}},    // Shift-F5
+      {"\x1b[21;5~", {0, 103}},   // Ctrl-F10
+      {"\x1b[1;3P", {0, 104}},    // Alt-F1
+      {"\x1b[23;2~", {0, 135}},   // Shift-F11
+      {"\x1b[24;5~", {0, 138}},   // Ctrl-F12
+      {"\x1b[24;3~", {0, 140}},   // Alt-F12
+      {"\x1b[5;3~", {0, 153}},    // Alt-PgUp
+      {"\x1b[3;5:1~", {0, 147}},  // Ctrl-Del, with a sub-parameter
+      {"\x1b[1;6A", {0, 141}},    // Ctrl-Shift-Up: Ctrl counts
+      {"\x1b[1;7A", {0, 152}},    // Ctrl-Alt-Up: Alt counts
+      {"\x1b[1;9A", {0, 152}},    // Meta-Up as Alt-Up
+      {"\x1b[Z", {0, 15}},        // Shift-Tab
+      {"\x1b[1;99A", {0, 72}},    // a modifier no key sends: the plain key
   });
 }
 
@@ -241,7 +257,7 @@ TEST(TerminalKeys, TimeoutEndsWhatIsUnfinished) {
           {"\x1b", {27}},
           {"\x1b\x1b", {27, 27}},  // Escape twice
           {"\x1b[", {27, '['}},    // Alt-[ as Escape and "["
-          {"\x1bO", {27, 'O'}},    // Alt-O
+          {"\x1bO", {0, 24}},      // Alt-O
           {"\x1b[1", {}},          // a sequence that never finished
           {"\x1b[1;5", {}},
           {"\x1b[[", {}},
@@ -251,10 +267,28 @@ TEST(TerminalKeys, TimeoutEndsWhatIsUnfinished) {
       true);
 }
 
-TEST(TerminalKeys, EscapeFollowedByAnotherKeyIsEscapeThenThatKey) {
-  // As Alt sends a key: no timeout is needed to tell these apart.
+TEST(TerminalKeys, EscapeFollowedByALetterOrDigitIsAltWithIt) {
+  // As Alt sends a key: no timeout is needed to tell these apart. Alt+letter is 0 and the
+  // letter key's scan code, Alt+digit 0 and 120 to 129.
   ExpectCases({
-      {"\x1bx", {27, 'x'}},
+      {"\x1bx", {0, 45}},
+      {"\x1b"
+       "e",
+       {0, 18}},
+      {"\x1b"
+       "E",
+       {0, 18}},
+      {"\x1b"
+       "1",
+       {0, 120}},
+      {"\x1b"
+       "0",
+       {0, 129}},
+      {"\x1b-", {0, 130}},
+  });
+  // Keys without an Alt code of their own: the Escape key, then that key.
+  ExpectCases({
+      {"\x1b,", {27, ','}},
       {"\x1b\r", {27, 13}},
       {"\x1b\xc3\xa4", {27, 132}},
   });
@@ -273,7 +307,7 @@ TEST(TerminalKeys, PendingWhileASequenceIsUnfinished) {
     decoder.Feed(static_cast<std::uint8_t>(bytes[i]), keys);
     EXPECT_EQ(decoder.Pending(), i + 1 < bytes.size()) << i;
   }
-  EXPECT_EQ(Codes(keys), (std::vector<int>{0, 63}));
+  EXPECT_EQ(Codes(keys), (std::vector<int>{0, 88}));
 }
 
 }  // namespace

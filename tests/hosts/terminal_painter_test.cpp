@@ -455,4 +455,26 @@ TEST_F(Painter, ParkLeavesTheCursorVisibleBelowTheLastRowInPlainAttributes) {
   EXPECT_EQ(term.At(0, 5).ch, U'S');  // the screen stays
 }
 
+TEST(TerminalColours, TrueAnd256ColoursAreWrittenAsTheirSgrForms) {
+  // Given cells in a true colour and a 256-colour palette entry on a true-colour background.
+  const hosts::GraphicsLayout layout{0, 0, 2, 1, 4, 4};
+  std::vector<hosts::BrailleCell> cells = {{0xFF, 0}, {0x01, 1}};
+  const std::vector<hosts::TerminalColour> colours = {
+      hosts::TerminalColourOf(pc::MakeRgb(200, 16, 0), hosts::ColourDepth::kTrue),
+      hosts::TerminalColourOf(pc::MakeRgb(255, 0, 0), hosts::ColourDepth::k256)};
+  TerminalPicture picture;
+  hosts::ComposeGraphics(cells, layout, colours,
+                         hosts::TerminalColourOf(pc::MakeRgb(0, 0, 40), hosts::ColourDepth::kTrue),
+                         4, 2, picture);
+  TerminalPainter painter;
+  std::string out;
+  painter.Paint(picture, out);
+  // Then the painter selects them with 38;2 / 48;2 and 38;5.
+  EXPECT_NE(out.find("38;2;200;16;0"), std::string::npos) << out;
+  EXPECT_NE(out.find("48;2;0;0;40"), std::string::npos) << out;
+  EXPECT_NE(out.find("38;5;196"), std::string::npos) << out;
+  // And with 16 colours the nearest PC colour: bright red is 12.
+  EXPECT_EQ(hosts::TerminalColourOf(pc::MakeRgb(250, 80, 80), hosts::ColourDepth::k16), 12u);
+}
+
 }  // namespace

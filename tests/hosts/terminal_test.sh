@@ -52,6 +52,9 @@ start() {
   {
     echo "ulimit -c 0"
     echo "stty -a > '$work/stty-before'"
+    # The colours that the pane announces: 16 unless a case asks for more.
+    echo "unset COLORTERM; export TERM=${pane_term:-screen}"
+    [ -n "${pane_colorterm:-}" ] && echo "export COLORTERM=$pane_colorterm"
     printf '%q ' "$@"
     echo
     echo "echo \"exit=\$?\""
@@ -115,20 +118,22 @@ case "$case_name" in
     keys Escape
     wait_for '^27$' || exit 1
     [ "$(line 1)" = 27 ] || fail "Escape gave '$(line 1)'"
+    # With modifiers the PC's own codes: Ctrl-Up 141, Shift-F5 88; Escape and a letter sent
+    # together is how a terminal sends Alt with it (Alt-A 0, 30).
     keys F1 Up C-Up S-F5 PageUp PageDown IC DC Home End F10 F11 F12 Escape a BSpace Enter C-c
     keys -l 'äß'
     keys .
     wait_for '^46$' || exit 1
-    expected="0 59|0 72|0 72|0 63|0 73|0 81|0 82|0 83|0 71|0 79|0 68|0 133|0 134|27|97|8|13|3|132|225|46"
-    got=$(screen | sed -n '3,23p' | paste -sd '|')
+    expected="0 59|0 72|0 141|0 88|0 73|0 81|0 82|0 83|0 71|0 79|0 68|0 133|0 134|0 30|8|13|3|132|225|46"
+    got=$(screen | sed -n '3,22p' | paste -sd '|')
     [ "$got" = "$expected" ] || fail "keys gave '$got', expected '$expected'"
     # The cursor follows the output: at the start of the line after the last code.
     cursor=$(tm display -p -t t '#{cursor_x},#{cursor_y}')
-    [ "$cursor" = "0,23" ] || fail "cursor at $cursor instead of 0,23"
-    keys F2 F3 F4 F5 F6 F7 F8 F9 Down Left Right Tab ,
+    [ "$cursor" = "0,22" ] || fail "cursor at $cursor instead of 0,22"
+    keys F2 F3 F4 F5 F6 F7 F8 F9 Down Left Right Tab S-F1 M-e C-Left BTab C-F10 M-F1 ,
     wait_for '^44$' || exit 1
-    expected="0 60|0 61|0 62|0 63|0 64|0 65|0 66|0 67|0 80|0 75|0 77|9|44"
-    got=$(screen | grep -A 12 -x '0 60' | paste -sd '|')
+    expected="0 60|0 61|0 62|0 63|0 64|0 65|0 66|0 67|0 80|0 75|0 77|9|0 84|0 18|0 115|0 15|0 103|0 104|44"
+    got=$(screen | grep -A 18 -x '0 60' | paste -sd '|')
     [ "$got" = "$expected" ] || fail "keys gave '$got', expected '$expected'"
     keys q
     expect_end 0
@@ -233,6 +238,35 @@ case "$case_name" in
     keys x
     expect_end 0
     ;;
+  truecolour)
+    # dac_ramp's red ramp: sixteen bars of red from dark to bright. In true colour each bar
+    # keeps its own level; with 256 colours they take the palette's nearest reds; with 16 they
+    # fall on black, red and bright red.
+    for depth in true 256 16; do
+      pane_colorterm=
+      pane_term=screen
+      [ "$depth" = true ] && pane_colorterm=truecolor
+      [ "$depth" = 256 ] && pane_term=xterm-256color
+      start "$bin/dac_ramp" --terminal
+      wait_for '⣿' || exit 1
+      keys a
+      sleep 0.5
+      coded=$(tm capture-pane -p -e -t t)
+      reds=$(grep -o $'\e\[[0-9;]*m' <<<"$coded" | grep -o '38;2;[0-9]*;0;0' | sort -u | wc -l)
+      indexed=$(grep -o $'\e\[[0-9;]*m' <<<"$coded" | grep -o '38;5;[0-9]*' | sort -u | wc -l)
+      case $depth in
+        true) [ "$reds" -ge 14 ] || fail "true colour: $reds levels of red, not 14 or more" ;;
+        256) [ "$indexed" -ge 4 ] && [ "$reds" = 0 ] ||
+          fail "256 colours: $indexed palette colours, $reds true colours" ;;
+        16) [ "$indexed" = 0 ] && [ "$reds" = 0 ] ||
+          fail "16 colours: $indexed palette colours, $reds true colours" ;;
+      esac
+      keys b c
+      expect_end 0
+    done
+    pane_colorterm=
+    pane_term=
+    ;;
   vehicles)
     # Two pages; the second stays readable after the end, umlauts as typed by the program.
     start "$bin/vehicles" --terminal
@@ -240,6 +274,11 @@ case "$case_name" in
     [ "$(line 0)" = "Fahrzeug Fahrrad verbraucht 12.0 Liter Limonade pro 100 km" ] ||
       fail "the first page does not start at the top: '$(line 0)'"
     screen | grep -qx ' Es hat 2 Räder und Platz für 1 Personen.' || fail "no umlauts on page 1"
+    # The whole first page as the headless host's golden text of it.
+    screen | head -n 25 | sed 's/ *$//' >"$work/page1.txt"
+    cmp -s "$work/page1.txt" "$(dirname "$0")/../golden/vehicles_pages-page1.txt" ||
+      fail "the first page differs from its golden text: $(diff "$work/page1.txt" \
+        "$(dirname "$0")/../golden/vehicles_pages-page1.txt" | head -5)"
     keys x
     expect_end 0
     got=$(screen | grep -B 2 -x 'exit=0' | paste -sd '|')
@@ -250,23 +289,30 @@ case "$case_name" in
     screen | grep -q 'Weiter mit beliebiger Taste' && fail "the first page's prompt is still shown"
     ;;
   simulator)
-    # relay_loop: the dialog on the text screen, then the plot in braille: frame, curve and
-    # status line; arrows and function keys start new runs; e and Ctrl-C end it.
+    # relay_loop: the dialog on the text screen, then the plot in braille: frame and curve,
+    # with the axis labels and the status line as characters; arrows and function keys start
+    # new runs; e and Ctrl-C end it.
+    status_line='^ Cursor  <-:t\+  ->:t-  \^:y\+  v:y-    F1\.\.F10:Parameter    e,E:ENDE    Eingabe:$'
     for end_key in e C-c; do
       start "$bin/relay_loop" --terminal
       wait_for '^    Abtastzeitkonstante \[s\] :$' || exit 1
       [ "$(line 0)" = "  Eingabe von Parameterwerten :" ] || fail "dialog title: '$(line 0)'"
       keys 0.1 Enter
       wait_for '^    darzustellender Zeitbereich \[s\] :$' || exit 1
-      keys 10 Enter 1 Enter
+      keys 20 Enter 1 Enter
       wait_for '^    Bitte Anregungsart auswaehlen \(i/r/S\) :$' || exit 1
       [ "$(line 2)" = "    Abtastzeitkonstante [s] : 0.1" ] || fail "no echo of 0.1: '$(line 2)'"
       keys s
       wait_for '^    Ueberlagerte Darstellung der Kurven \? \(j/N\) :$' || exit 1
       keys Enter
-      # The status line along the bottom of the picture (rows 37 and 38 of 1..38).
-      wait_for '^ [^ ]+( +[^ ]+){8}' || exit 1
-      [ "$(marks 37)" -ge 40 ] || fail "no status line on row 37: '$(line 37)'"
+      # The status line along the bottom of the picture, as text (row 37 of 0..39).
+      wait_for "$status_line" || exit 1
+      [[ "$(line 37)" =~ $status_line ]] || fail "no status line on row 37: '$(line 37)'"
+      # The axis labels as text: "y" at the top of the y axis, "1.0" at its main tick, the
+      # time range at the right end of the t axis.
+      screen | grep -Eq '^ +y +⡇' || fail "no label y"
+      screen | grep -Eq '^ ?1\.0 ' || fail "no label 1.0"
+      screen | grep -Eq ' t=20\.0s$' || fail "no label t=20.0s"
       # The frame's left edge and the curve: marks in most rows of the plot area.
       curve_rows=0
       for r in $(seq 2 34); do
@@ -283,8 +329,16 @@ case "$case_name" in
           sleep 0.025
         done
         [ "$changed" = 1 ] || fail "$key did not change the picture"
-        wait_for '^ [^ ]+( +[^ ]+){8}' || exit 1
+        wait_for "$status_line" || exit 1
       done
+      # Up doubled the amplitude factor, Left the time range: the old labels are gone.
+      screen | grep -Eq '^ ?1\.0 ' && fail "the label 1.0 stayed after Up"
+      screen | grep -Eq ' t=40\.0s$' || fail "no label t=40.0s after Left"
+      screen | grep -q 't=20\.0s' && fail "the label t=20.0s stayed after Left"
+      # Alt-E (ESC e from the terminal) is an extended key, not the end key e.
+      keys M-e
+      sleep 0.5
+      screen | grep -q '^exit=' && fail "Alt-E ended relay_loop"
       keys "$end_key"
       expect_end 0
       [ "$(line 1)" = "exit=0" ] || fail "after $end_key the text screen is not back: '$(line 1)'"

@@ -52,7 +52,25 @@ TEST(WindowKeys, KeysWithoutCharactersGiveTheirPcCodes) {
       {"F10", Key(SDL_SCANCODE_F10, SDLK_F10), KeyStroke::Extended(68)},
       {"F11", Key(SDL_SCANCODE_F11, SDLK_F11), KeyStroke::Extended(133)},
       {"F12", Key(SDL_SCANCODE_F12, SDLK_F12), KeyStroke::Extended(134)},
-      {"Shift-F1", Key(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT), KeyStroke::Extended(59)},
+      // With Shift, Ctrl or Alt the PC's modified keys.
+      {"Shift-F1", Key(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT), KeyStroke::Extended(84)},
+      {"Ctrl-F1", Key(SDL_SCANCODE_F1, SDLK_F1, KMOD_RCTRL), KeyStroke::Extended(94)},
+      {"Alt-F10", Key(SDL_SCANCODE_F10, SDLK_F10, KMOD_LALT), KeyStroke::Extended(113)},
+      {"Shift-F12", Key(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT), KeyStroke::Extended(136)},
+      {"Ctrl-Left", Key(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL), KeyStroke::Extended(115)},
+      {"Ctrl-PgUp", Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_LCTRL), KeyStroke::Extended(132)},
+      {"Shift-Up", Key(SDL_SCANCODE_UP, SDLK_UP, KMOD_LSHIFT), KeyStroke::Extended(72)},
+      {"Shift-Tab", Key(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), KeyStroke::Extended(15)},
+      {"Alt-E", Key(SDL_SCANCODE_E, SDLK_e, KMOD_LALT), KeyStroke::Extended(18)},
+      {"Alt-Shift-E", Key(SDL_SCANCODE_E, SDLK_e, KMOD_LALT | KMOD_LSHIFT),
+       KeyStroke::Extended(18)},
+      // Alt+letter by the letter typed: Alt-Z on a German keyboard is the Z key's.
+      {"Alt-Z German", Key(SDL_SCANCODE_Y, SDLK_z, KMOD_LALT), KeyStroke::Extended(44)},
+      {"Alt-1", Key(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), KeyStroke::Extended(120)},
+      {"Alt-0", Key(SDL_SCANCODE_0, SDLK_0, KMOD_RALT), KeyStroke::Extended(129)},
+      // AltGr reported as Mode types a character.
+      {"AltGr-E", Key(SDL_SCANCODE_E, SDLK_e, KMOD_MODE | KMOD_RALT), std::nullopt},
+      {"keypad 8 Ctrl", Key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_LCTRL), KeyStroke::Extended(141)},
       // The keypad moves the cursor while Num Lock is off and types digits (as text) while on.
       {"keypad 8", Key(SDL_SCANCODE_KP_8, SDLK_KP_8), KeyStroke::Extended(72)},
       {"keypad 3", Key(SDL_SCANCODE_KP_3, SDLK_KP_3), KeyStroke::Extended(81)},
@@ -68,6 +86,16 @@ TEST(WindowKeys, KeysWithoutCharactersGiveTheirPcCodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(hosts::window::KeyFromKeyDown(c.key), c.stroke) << c.what;
   }
+}
+
+TEST(WindowKeys, TheTextOfAltWithACharacterKeyIsDropped) {
+  using hosts::window::DropsFollowingText;
+  EXPECT_TRUE(DropsFollowingText(Key(SDL_SCANCODE_E, SDLK_e, KMOD_LALT)));
+  EXPECT_TRUE(DropsFollowingText(Key(SDL_SCANCODE_1, SDLK_1, KMOD_LALT)));
+  EXPECT_FALSE(DropsFollowingText(Key(SDL_SCANCODE_E, SDLK_e)));
+  EXPECT_FALSE(DropsFollowingText(Key(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT)));
+  EXPECT_FALSE(DropsFollowingText(Key(SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT)));
+  EXPECT_FALSE(DropsFollowingText(Key(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_LALT)));
 }
 
 TEST(WindowKeys, TextBecomesCodePage437Characters) {

@@ -6,7 +6,8 @@
 //   r  poll the retrace, counting frames until a key is pressed
 //   p  pace an animation frame by frame until a key is pressed
 //   q  end with exit code 0          x  end with exit code 7
-// Every other key's codes are written as numbers ("0 72" for Up).
+// Every other key's codes are written as numbers ("0 72" for Up; the second code of an extended
+// key is never a command).
 #include <cstdint>
 
 #include "hosts/entry.h"
@@ -107,6 +108,12 @@ int ProbeMain() {
         break;
       case 'p':
         PaceFrames(m);
+        break;
+      case 0:
+        // An extended key: its second code is a scan code, never a command.
+        crt::Write("0 ");
+        crt::Write(static_cast<long long>(crt::ReadKey()));
+        crt::Write(" ");
         break;
       default:
         crt::Write(static_cast<long long>(key));

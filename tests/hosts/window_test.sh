@@ -129,10 +129,12 @@ if start_probe keys; then
   xdotool type "Hi"
   xdotool key Up Down Left Right Home End Prior Next Insert Delete F1 F10 F11 F12
   xdotool key Return Tab BackSpace Escape ctrl+c ctrl+a ctrl+z
+  # The PC's modified keys: Shift-F1 is 0, 84 and Alt-E 0, 18 (its text "e" is no key).
+  xdotool key shift+F1 alt+e ctrl+Left shift+Tab alt+1 ctrl+F10
   xdotool type "äß"
   shot=$(print_screen keys)
   # The script's "☺" is code 1, the code of Ctrl-A; Ctrl-Z is 26, the code page's "→".
-  headless "Hi{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}{F1}{F10}{F11}{F12}{Enter}{Tab}{Backspace}{Esc}{Ctrl-C}☺→äß{snap:keys.png}"
+  headless "Hi{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}{F1}{F10}{F11}{F12}{Enter}{Tab}{Backspace}{Esc}{Ctrl-C}☺→{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}äß{snap:keys.png}"
   if [ -z "$shot" ]; then
     fail "keys: PrintScreen saved nothing"
   elif cmp -s "$shot" keys.png; then
@@ -219,6 +221,32 @@ if start_probe screens; then
   xdotool key q
   finish_probe
   [ "$status" = 0 ] || fail "screens: q ended with $status"
+fi
+
+# ---- --aspect 4:3: the text screen and the 200-line screen fill a 4:3 picture as 640 x 480
+# ---- does, following the window's size; snapshots stay at the native grid.
+if start_probe aspect --aspect 4:3; then
+  # At zoom 1 the window is 656 x 496: the picture 640 x 480 inside the 8-pixel border.
+  await eval '[ "$("$tool" extent "$window")" = "extent 8 8 640 480" ]' &&
+    pass "aspect: the text screen fills 640 x 480" ||
+    fail "aspect: text screen $("$tool" extent "$window")"
+  xdotool key g
+  await eval '[ "$("$tool" extent "$window")" = "extent 8 8 640 480" ]' &&
+    pass "aspect: the 200-line screen fills 640 x 480" ||
+    fail "aspect: 200-line screen $("$tool" extent "$window")"
+  shot=$(print_screen aspect)
+  headless "g{snap:cga-native.png}"
+  [ -n "$shot" ] && cmp -s "$shot" cga-native.png &&
+    pass "aspect: PrintScreen saves the native 640 x 200 grid" ||
+    fail "aspect: PrintScreen differs from the headless snapshot"
+  xdotool windowmove --sync "$window" 0 0
+  xdotool windowsize --sync "$window" 1280 1000
+  await eval '[ "$("$tool" extent "$window")" = "extent 0 20 1280 960" ]' &&
+    pass "aspect: a larger window takes the next whole zoom" ||
+    fail "aspect: at 1280 x 1000 $("$tool" extent "$window")"
+  xdotool key q
+  finish_probe
+  [ "$status" = 0 ] || fail "aspect: q ended with $status"
 fi
 
 # ---- Alt+Enter toggles fullscreen (the test tool acts as the window manager here).
@@ -432,9 +460,11 @@ fi
 # gain_loop: the dialog's three numbers, step excitation, no overlay; then an arrow and F1.
 type_gain_loop() {
   xdotool type --delay 20 "$(printf '0.5\r10\r1\rSN')"
-  xdotool key Up F1
+  # Alt-E is no end key: the simulator ignores it.
+  xdotool key Up F1 alt+e
 }
-if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}" type_gain_loop; then
+if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}{Alt-e}" type_gain_loop; then
+  kill -0 "$probe_pid" 2>/dev/null || fail "gain_loop: the program ended at Alt-E"
   xdotool key ctrl+c
   finish_probe
   [ "$status" = 0 ] && pass "gain_loop: Ctrl-C ends it with 0" || fail "gain_loop: exit $status"
@@ -492,6 +522,37 @@ for env_case in "no DISPLAY:env -u DISPLAY" "offscreen driver:env SDL_VIDEODRIVE
     pass "$what: $(cat nodisplay.err)"
   else
     fail "$what: exit $status, stderr: $(cat nodisplay.err)"
+  fi
+done
+
+# ---- The X server going away: the final snapshot is written and the status is 69, whatever
+# the program is doing; with the final screen shown after its end, the status is its own.
+for case in "waiting::69" "polling the retrace:r:69" "pacing:p:69" "showing an error:d:200"; do
+  IFS=: read -r what keys expected <<<"$case"
+  mkdir -p lost
+  rm -f lost/display.fifo lost/end.txt
+  mkfifo lost/display.fifo
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>lost/display.fifo \
+    2>lost/xvfb.log &
+  lost_xvfb=$!
+  read -r lost_display <lost/display.fifo
+  (cd lost && DISPLAY=":$lost_display" exec "$probe" --scale 1 --final-snap end.txt \
+    >out.txt 2>err.txt) &
+  probe_pid=$!
+  lost_window=$(DISPLAY=":$lost_display" timeout 20 xdotool search --sync --onlyvisible \
+    --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -n "$keys" ]; then
+    DISPLAY=":$lost_display" xdotool windowfocus --sync "$lost_window" key "$keys"
+  fi
+  [ "$keys" = d ] && await grep -q "Runtime error" lost/err.txt
+  sleep 0.3
+  kill "$lost_xvfb"
+  wait "$lost_xvfb" 2>/dev/null
+  finish_probe
+  if [ "$status" = "$expected" ] && [ -s lost/end.txt ] && grep -q window_probe lost/end.txt; then
+    pass "display lost while $what: exit $expected, final snapshot written"
+  else
+    fail "display lost while $what: exit $status, not $expected; $(cat lost/err.txt)"
   fi
 done
 

@@ -9,6 +9,8 @@
 //                                      underline is seen or "cursor none".
 //   x11_window compare WINDOW PNG FIRST LAST
 //                                      the same for the native rows FIRST to LAST only
+//   x11_window extent WINDOW           prints "extent X Y W H": the bounding box of the pixels
+//                                      whose colour differs from the window's top-left corner
 //   x11_window blank PNG               exit 0 when every pixel of PNG has the same colour
 //   x11_window manage                  runs as a minimal window manager until killed: maps and
 //                                      configures windows as asked and handles the fullscreen
@@ -18,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -174,6 +177,28 @@ int Compare(Display* display, Window window, const char* pngPath, int firstRow =
   return 0;
 }
 
+int Extent(Display* display, Window window) {
+  pc::Frame shown;
+  if (!Grab(display, window, shown)) return Fail("cannot read the window's pixels");
+  const pc::Rgb corner = shown.At(0, 0);
+  int x1 = shown.width, y1 = shown.height, x2 = -1, y2 = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (shown.At(x, y) == corner) continue;
+      x1 = std::min(x1, x);
+      y1 = std::min(y1, y);
+      x2 = std::max(x2, x);
+      y2 = std::max(y2, y);
+    }
+  }
+  if (x2 < 0) {
+    std::printf("extent none\n");
+    return 1;
+  }
+  std::printf("extent %d %d %d %d\n", x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  return 0;
+}
+
 // The fullscreen part of a window manager, as desktops implement it for _NET_WM_STATE.
 int Manage(Display* display) {
   const Window root = DefaultRootWindow(display);
@@ -286,14 +311,17 @@ int main(int argc, char** argv) {
     if (!display) return Fail("cannot open the display");
     return Manage(display);
   }
-  if ((command != "close" || argc != 3) && (command != "compare" || (argc != 4 && argc != 6))) {
+  if ((command != "close" || argc != 3) && (command != "compare" || (argc != 4 && argc != 6)) &&
+      (command != "extent" || argc != 3)) {
     return Fail(
-        "usage: x11_window close WINDOW | compare WINDOW PNG [FIRST LAST] | blank PNG | manage");
+        "usage: x11_window close WINDOW | compare WINDOW PNG [FIRST LAST] | extent WINDOW | "
+        "blank PNG | manage");
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the display");
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int status = command == "close" ? Close(display, window)
+  const int status = command == "close"    ? Close(display, window)
+                     : command == "extent" ? Extent(display, window)
                      : argc == 6
                          ? Compare(display, window, argv[3], std::atoi(argv[4]), std::atoi(argv[5]))
                          : Compare(display, window, argv[3]);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "tests/models/help_defaults.h"
 #include "tests/models/model_run.h"
 #include "tests/support/test_host.h"
 
@@ -210,6 +211,21 @@ TEST(DeadTimeLoopInit, SetsTheParametersAndLeavesTheLineAlone) {
   EXPECT_EQ(DeadTimeLine.Tt.Value(), 1.0);
   EXPECT_EQ(FeedbackGain.Value(), 0.8);
   for (int i = 1; i <= 100; ++i) EXPECT_EQ(DeadTimeLine.Buf[i].Value(), i) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// --help lists every parameter with the value ModelInit gives it.
+TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
+  ModelInit();
+  const std::map<std::string, double> listed = model_testing::HelpDefaults("deadtime_loop");
+  using model_testing::ExpectListed;
+  ExpectListed(listed, "ForwardGain", ForwardGain);
+  ExpectListed(listed, "Tt", DeadTimeLine.Tt);
+  ExpectListed(listed, "FeedbackGain", FeedbackGain);
+  EXPECT_EQ(listed.size(), 3u);
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ using testing_support::ReadFile;
 
 class GainLoopProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
 
   std::string File(const std::string& name) const { return dir + "/" + name; }
   ProcessResult Run(const std::string& keys, const std::string& finalSnap = "") {
@@ -52,17 +51,9 @@ std::string Line(const std::string& text, int row) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
-// A staircase with a whole number of pixels per sample: sample k at x = 39 + step k, its
-// tread on `rows[k]` to the next sample's column and its riser from the previous row (the
-// zero line before the first sample).
+// Adds the plotter's staircase of `rows` with a whole number `step` of pixels per sample.
 void AddStaircase(Picture& p, const std::vector<int>& rows, int step) {
-  int previous = 120;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const int x = 39 + step * static_cast<int>(k);
-    p.HLine(x, std::min(x + step, 639), rows[k]);
-    p.VLine(x, previous, rows[k]);
-    previous = rows[k];
-  }
+  p.Merge(testing_support::Staircase(std::vector<std::int64_t>(rows.begin(), rows.end()), step));
 }
 
 const std::string kRuntimeError = "Runtime error %d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n";

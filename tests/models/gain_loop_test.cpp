@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/keyboard.h"
+#include "tests/models/help_defaults.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -164,6 +165,20 @@ TEST_F(GainLoopTest, AGrowingResponseEndsWithRuntimeError205) {
   EXPECT_EQ(end.exitCode, 205);
   EXPECT_GT(k, 1000);  // 2^1024 is passed near sample 1024
   EXPECT_LT(k, 1100);
+}
+
+}  // namespace
+
+namespace {
+
+// --help lists every parameter with the value ModelInit gives it.
+TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
+  ModelInit();
+  const std::map<std::string, double> listed = model_testing::HelpDefaults("gain_loop");
+  using model_testing::ExpectListed;
+  ExpectListed(listed, "ForwardGain", ForwardGain);
+  ExpectListed(listed, "FeedbackGain", FeedbackGain);
+  EXPECT_EQ(listed.size(), 2u);
 }
 
 }  // namespace

@@ -20,22 +20,7 @@ TEST_F(IntegratorLoopProgram, StepResponseRisesOvershootsAndSettles) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Picture run = Png("run.png");
   // Then the first treads lie at the rows of 0.01, 0.028486 and 0.054072, the last at 1.0
-  struct Tread {
-    int k;
-    double y;
-  };
-  const Tread treads[] = {{0, 0.01}, {1, 0.028486}, {2, 0.054072}, {99, 1.0}};
-  for (const Tread& t : treads) {
-    const int row = static_cast<int>(RowOf(t.y));
-    const int x = 39 + 6 * t.k;
-    for (int dx = 1; dx <= 5; ++dx) EXPECT_TRUE(run.Lit(x + dx, row)) << "k = " << t.k;
-    // and only there, the time axis on row 120 aside
-    for (int other : {row - 1, row + 1}) {
-      if (other != 120) {
-        EXPECT_FALSE(run.Lit(x + 3, other)) << "k = " << t.k;
-      }
-    }
-  }
+  model_testing::ExpectTreads(run, {{0, 0.01}, {1, 0.028486}, {2, 0.054072}, {99, 1.0}});
   // and the peak of about 1.034 is the highest row of the curve
   const int peakRow = static_cast<int>(RowOf(1.034));
   bool peakDrawn = false;

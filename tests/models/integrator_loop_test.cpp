@@ -9,6 +9,7 @@
 
 #include "blocks/integrator.h"
 #include "platform/runtime.h"
+#include "tests/models/help_defaults.h"
 #include "tests/models/model_run.h"
 #include "tests/support/test_host.h"
 
@@ -185,6 +186,23 @@ TEST(IntegratorLoopInit, SetsTheFirstIntegratorAndCopiesAllOfItIntoTheSecond) {
   EXPECT_EQ(Integrators[2].YMax.Value(), 10.0);
   EXPECT_EQ(Integrators[2].YMin.Value(), -10.0);
   EXPECT_EQ(Integrators[2].Y.Value(), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// --help lists every parameter with the value ModelInit gives it.
+TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
+  ModelInit();
+  const std::map<std::string, double> listed = model_testing::HelpDefaults("integrator_loop");
+  using model_testing::ExpectListed;
+  ExpectListed(listed, "Ti", Integrators[1].Ti);
+  ExpectListed(listed, "YMax", Integrators[1].YMax);
+  ExpectListed(listed, "YMin", Integrators[1].YMin);
+  ExpectListed(listed, "InnerGain", InnerGain);
+  ExpectListed(listed, "InputGain", InputGain);
+  EXPECT_EQ(listed.size(), 5u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,7 @@ class SimulatorProgramTest : public ::testing::Test {
 
  private:
   std::string program_;
-  std::string dir_ =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir_ = testing_support::CurrentTestScratchDir();
 };
 
 // The row the plotter gives an output y at amplitude factor 1: 120 - Round(60 y).
@@ -47,23 +47,30 @@ inline std::int64_t RowOf(double y) {
   return 120 - std::llround(60.0 * y);
 }
 
-// The staircase of outputs `y` with a whole number `step` of pixels per sample, drawn as the
-// plotter does: sample k at x = 39 + step k; a row beyond the plot area is pinned to row 0 or
-// 180 and has no tread; the riser from the previous row is drawn unless both rows are 0.
+// Adds the plotter's staircase of outputs `y` at amplitude factor 1 with a whole number `step`
+// of pixels per sample.
 inline void AddStaircase(testing_support::Picture& p, const std::vector<double>& y, int step) {
-  std::int64_t previous = 120;
-  for (std::size_t k = 0; k < y.size(); ++k) {
-    const int x = 39 + step * static_cast<int>(k);
-    std::int64_t row = RowOf(y[k]);
-    if (row > 180) {
-      row = 180;
-    } else if (row < 0) {
-      row = 0;
-    } else {
-      p.HLine(x, x + step, static_cast<int>(row));
+  p.Merge(testing_support::Staircase(testing_support::OutputRows(y), step));
+}
+
+// One sample's output, as a tread of the curve must show it.
+struct Tread {
+  int k;
+  double y;
+};
+
+// Expects the treads of a run with 6 pixels per sample at the rows of their outputs: lit
+// across the sample's columns, and only there (the time axis on row 120 aside).
+inline void ExpectTreads(const testing_support::Picture& run, std::initializer_list<Tread> treads) {
+  for (const Tread& t : treads) {
+    const int row = static_cast<int>(RowOf(t.y));
+    const int x = 39 + 6 * t.k;
+    for (int dx = 1; dx <= 5; ++dx) EXPECT_TRUE(run.Lit(x + dx, row)) << "k = " << t.k;
+    for (int other : {row - 1, row + 1}) {
+      if (other != 120) {
+        EXPECT_FALSE(run.Lit(x + 3, other)) << "k = " << t.k;
+      }
     }
-    if (row != 0 || previous != 0) p.VLine(x, static_cast<int>(previous), static_cast<int>(row));
-    previous = row;
   }
 }
 

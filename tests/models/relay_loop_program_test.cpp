@@ -20,22 +20,7 @@ TEST_F(RelayLoopProgram, StepResponseRisesToItsPeakAtSampleEleven) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Picture run = Png("run.png");
   // Then the treads of the first samples and of the peak lie at the rows of their outputs
-  struct Tread {
-    int k;
-    double y;
-  };
-  const Tread treads[] = {{0, 0.0}, {1, 0.18182}, {2, 0.34711}, {11, 1.299}};
-  for (const Tread& t : treads) {
-    const int row = static_cast<int>(RowOf(t.y));
-    const int x = 39 + 6 * t.k;
-    for (int dx = 1; dx <= 5; ++dx) EXPECT_TRUE(run.Lit(x + dx, row)) << "k = " << t.k;
-    // and only there, the time axis on row 120 aside
-    for (int other : {row - 1, row + 1}) {
-      if (other != 120) {
-        EXPECT_FALSE(run.Lit(x + 3, other)) << "k = " << t.k;
-      }
-    }
-  }
+  model_testing::ExpectTreads(run, {{0, 0.0}, {1, 0.18182}, {2, 0.34711}, {11, 1.299}});
   // and nothing of the curve lies above the peak's row
   for (int row = 0; row < RowOf(1.299); ++row) {
     for (int x = 43; x < 640; ++x) ASSERT_FALSE(run.Lit(x, row)) << x << "," << row;

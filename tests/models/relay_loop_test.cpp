@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/models/help_defaults.h"
 #include "tests/models/model_run.h"
 
 namespace {
@@ -265,6 +266,23 @@ TEST(RelayLoopInit, SetsTheParametersAndLeavesTheBlockStatesAlone) {
   EXPECT_EQ(TwoPointBlock.Y.Value(), 3.0);
   EXPECT_EQ(Lags[1].Y.Value(), 4.0);
   for (int i = 1; i <= 100; ++i) EXPECT_EQ(DeadTimeLine.Buf[i].Value(), i) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// --help lists every parameter with the value ModelInit gives it.
+TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
+  ModelInit();
+  const std::map<std::string, double> listed = model_testing::HelpDefaults("relay_loop");
+  using model_testing::ExpectListed;
+  ExpectListed(listed, "XOn", TwoPointBlock.XOn);
+  ExpectListed(listed, "YHigh", TwoPointBlock.YHigh);
+  ExpectListed(listed, "Tt", DeadTimeLine.Tt);
+  ExpectListed(listed, "T1", Lags[1].T1);
+  ExpectListed(listed, "K", Lags[1].K);
+  EXPECT_EQ(listed.size(), 5u);
 }
 
 }  // namespace

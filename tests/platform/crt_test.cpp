@@ -218,4 +218,43 @@ TEST_F(CrtTest, LineInputScrollsAtTheBottomRow) {
   EXPECT_EQ(crt::WhereY(), 25);
 }
 
+TEST_F(CrtTest, BackspaceAcrossAWrappedLineTakesBackWhatItShows) {
+  // Given lines typed past the end of a row and taken back across the wrap
+  struct Case {
+    const char* name;
+    int column;  // where the input starts, counted from 1
+    int row;
+    std::string typed;
+    std::string read;
+  };
+  const std::string ones76(76, '1');
+  const Case cases[] = {
+      {"back onto the row above", 5, 3, ones76 + "5\b\b", std::string(75, '1')},
+      {"and on again", 5, 3, ones76 + "\b\bab", std::string(74, '1') + "ab"},
+      {"a whole row", 1, 3, std::string(80, '2') + "\b", std::string(79, '2')},
+      {"on the scrolled bottom row", 1, 25, std::string(81, '3') + "\b\b", std::string(79, '3')},
+  };
+  for (const Case& c : cases) {
+    crt::ClrScr();
+    crt::GotoXY(c.column, c.row);
+    pc.host.Type(c.typed);
+    // When the line is read
+    char line[crt::kLineCapacity + 1];
+    int length = 0;
+    pc.host.Type("\r");
+    crt::ReadLine(line, length);
+    // Then the line is what the screen shows from its start, nothing after it
+    EXPECT_EQ(std::string(line, static_cast<std::size_t>(length)), c.read) << c.name;
+    const int startRow = c.row - 1 - (c.row == 25 ? 1 : 0);  // the wrap scrolled the bottom row
+    std::string shown;
+    for (int y = startRow; y < startRow + 2; ++y) {
+      for (int x = y == startRow ? c.column - 1 : 0; x < pc::TextScreen::kColumns; ++x) {
+        shown += static_cast<char>(m().Text().At(x, y).ch);
+      }
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    EXPECT_EQ(shown, c.read) << c.name;
+  }
+}
+
 }  // namespace

@@ -130,8 +130,8 @@ TEST_F(DosTest, ReusedMemoryAndLateBuffersAreNotReached) {
   EXPECT_EQ(Resolve(dos::DSeg(), 0, 1), nullptr);
   std::vector<std::uint8_t> tooLarge(0x10000);
   EXPECT_EQ(dos::Ofs(tooLarge), 0);
-  // A new machine starts with no buffers.
-  platform::Attach(pc.machine.get());
+  // A fresh runtime starts with no buffers.
+  pc.FreshRuntime();
   EXPECT_EQ(Resolve(dos::DSeg(), whole, 1), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -85,7 +86,7 @@ TEST_F(GraphTest, InitGraphSwitchesToTheDriversClearedModeWithDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
     // Given screens with leftovers of an earlier picture
-    graph::internal::ResetState();
+    pc.FreshRuntime();
     m().SetMode(pc::VideoMode::kText);
     m().Cga().Set(5, 5, 1);
     m().Vga().SetPixel(5, 5, 9);
@@ -212,7 +213,7 @@ TEST_F(GraphTest, EveryOperationWithoutDriverEndsTheProgramWithBgiError) {
   for (const auto& [history, prepare] : histories) {
     for (const auto& [name, operation] : operations) {
       SCOPED_TRACE(std::string(history) + ": " + name);
-      graph::internal::ResetState();
+      pc.FreshRuntime();
       m().SetMode(pc::VideoMode::kText);
       prepare();
       // When the operation is called
@@ -763,6 +764,78 @@ TEST_F(GraphTest, VgaDrawsTheColourIndexIntoThePlanes) {
   // Colours above 15 keep their low four bits
   graph::PutPixel(0, 20, 0x1A);
   EXPECT_EQ(m().Vga().GetPixel(0, 20), 0x0A);
+}
+
+// --- The text it drew, for front ends that show characters ----------------------------------
+
+std::vector<graph::DrawnChar> Chars(std::int32_t x, std::int32_t y, const std::string& text) {
+  std::vector<graph::DrawnChar> chars;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    chars.push_back({x + 8 * static_cast<std::int32_t>(i), y, static_cast<std::uint8_t>(text[i])});
+  }
+  return chars;
+}
+
+TEST_F(GraphTest, TextDrawnWholeIsRecordedAtItsScreenPlace) {
+  InitCga();
+  // Given a viewport, bottom-left justified text as the simulators' status line draws it.
+  graph::SetViewPort(0, 191, 639, 199, true);
+  graph::SetTextJustify(graph::LeftText, graph::BottomText);
+  graph::MoveTo(8, 8);
+  graph::OutText("Cursor");
+  graph::OutText(" e");
+  graph::OutTextXY(600, 8, "ab");
+  auto expected = Chars(8, 192, "Cursor e");
+  const auto ab = Chars(600, 192, "ab");
+  expected.insert(expected.end(), ab.begin(), ab.end());
+  EXPECT_EQ(graph::DrawnText(), expected);
+  // When text is drawn again at the same place, it takes the old text's place.
+  graph::OutTextXY(8, 8, "Xu");
+  expected[0].code = 'X';
+  expected[1].code = 'u';
+  auto now = graph::DrawnText();
+  std::sort(now.begin(), now.end(), [](auto& a, auto& b) { return a.x < b.x; });
+  EXPECT_EQ(now, expected);
+}
+
+TEST_F(GraphTest, RecordedTextIsForgottenWhereItsPixelsGo) {
+  InitCga();
+  graph::OutTextXY(0, 0, "abc");
+  graph::OutTextXY(0, 100, "def");
+  // A cleared viewport forgets the text inside it (and only that).
+  graph::SetViewPort(0, 96, 639, 120, true);
+  graph::ClearViewPort();
+  EXPECT_EQ(graph::DrawnText(), Chars(0, 0, "abc"));
+  // Text cut by the viewport is not recorded, and forgets what it covers; text wholly outside
+  // draws nothing and leaves what is there.
+  graph::SetViewPort(0, 0, 11, 199, true);
+  graph::OutTextXY(0, 0, "xyz");
+  EXPECT_EQ(graph::DrawnText(), (std::vector<graph::DrawnChar>{{16, 0, 'c'}, {0, 0, 'x'}}));
+  // Larger text is no character of the 8 x 8 font.
+  graph::SetViewPort(0, 0, 639, 199, true);
+  graph::SetTextStyle(0, 0, 2);
+  graph::OutTextXY(0, 0, "q");
+  EXPECT_EQ(graph::DrawnText(), Chars(16, 0, "c"));
+  graph::SetTextStyle(0, 0, 1);
+  graph::ClearViewPort();
+  EXPECT_TRUE(graph::DrawnText().empty());
+  // A mode switch forgets everything.
+  graph::OutTextXY(0, 50, "k");
+  ASSERT_EQ(graph::DrawnText().size(), 1u);
+  graph::RestoreCrtMode();
+  EXPECT_TRUE(graph::DrawnText().empty());
+  graph::SetGraphMode(graph::CGAHi);
+  graph::OutTextXY(0, 50, "k");
+  graph::CloseGraph();
+  EXPECT_TRUE(graph::DrawnText().empty());
+}
+
+TEST_F(GraphTest, RecordedTextStaysBounded) {
+  InitVga();
+  for (int i = 0; i < 6000; ++i) {
+    graph::OutTextXY((i * 3) % 632, (i * 7) % 472, "a");
+  }
+  EXPECT_LE(graph::DrawnText().size(), 4096u);
 }
 
 }  // namespace

@@ -50,13 +50,12 @@ TEST_F(PortsTest, AccessesReachTheAttachedAdapterAndAreTraced) {
       {Kind::kReadVideo, 0x0123, 0xC3},  {Kind::kInByte, 0x3CE, 0x04},
   };
   EXPECT_EQ(trace, expected);
-  // With the trace switched off nothing more is recorded, and attaching a machine switches it
-  // off too.
+  // With the trace switched off nothing more is recorded, and a fresh runtime traces nothing.
   ports::SetTrace(nullptr);
   ports::OutWord(0x3CE, 0x0008);
   EXPECT_EQ(trace.size(), expected.size());
   ports::SetTrace(&trace);
-  platform::Attach(pc.machine.get());
+  pc.FreshRuntime();
   ports::OutWord(0x3CE, 0xFF08);
   EXPECT_EQ(trace.size(), expected.size());
   EXPECT_EQ(vga().Gc(0x08), 0xFF);

@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,12 +66,17 @@ std::string ProgramPath(const std::string& name) {
   return std::string(PC_BINARY_DIR) + "/bin/" + name;
 }
 
-std::string ScratchDir(const std::string& testName) {
+std::string ScratchDir(const std::string& suite, const std::string& test) {
   const std::filesystem::path dir =
-      std::filesystem::path(PC_BINARY_DIR) / "test-scratch" / testName;
+      std::filesystem::path(PC_BINARY_DIR) / "test-scratch" / suite / test;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+std::string CurrentTestScratchDir() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ScratchDir(test->test_suite_name(), test->name());
 }
 
 bool ReadPng(const std::string& path, pc::Frame& frame) {
@@ -85,6 +91,21 @@ bool ReadPng(const std::string& path, pc::Frame& frame) {
     frame.pixels[i] = pc::MakeRgb(bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]);
   }
   return true;
+}
+
+bool WritePng(const std::string& path, const pc::Frame& frame) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(frame.width);
+  image.height = static_cast<png_uint_32>(frame.height);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(frame.pixels.size() * 3);
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    bytes[i * 3] = static_cast<png_byte>(frame.pixels[i] >> 16);
+    bytes[i * 3 + 1] = static_cast<png_byte>(frame.pixels[i] >> 8);
+    bytes[i * 3 + 2] = static_cast<png_byte>(frame.pixels[i]);
+  }
+  return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
 std::string ReadFile(const std::string& path) {

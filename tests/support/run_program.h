@@ -20,11 +20,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // The path of a program built by this project: <build dir>/bin/NAME.
 std::string ProgramPath(const std::string& name);
 
-// A fresh, empty folder for one test's files, under the build tree.
-std::string ScratchDir(const std::string& testName);
+// A fresh, empty folder for one test's files, under the build tree: test-scratch/SUITE/TEST,
+// so that equal test names in two suites never share one.
+std::string ScratchDir(const std::string& suite, const std::string& test);
+// ScratchDir of the running GoogleTest test.
+std::string CurrentTestScratchDir();
 
 // Reads an 8-bit RGB PNG; false when it cannot.
 bool ReadPng(const std::string& path, pc::Frame& frame);
+// Writes `frame` as an 8-bit RGB PNG; false when it cannot.
+bool WritePng(const std::string& path, const pc::Frame& frame);
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);

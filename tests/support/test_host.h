@@ -43,11 +43,17 @@ class TestHost : public pc::Host {
   }
 };
 
-// Owns a TestHost and a Machine attached to the platform libraries.
+// Owns a TestHost and a Machine attached to the platform libraries through a fresh runtime.
 struct AttachedMachine {
   TestHost host;
   std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>(host);
-  AttachedMachine() { platform::Attach(machine.get()); }
+  std::unique_ptr<platform::Runtime> runtime = std::make_unique<platform::Runtime>(*machine);
+  AttachedMachine() { platform::Attach(runtime.get()); }
+  // Starts the platform libraries afresh on the same machine, as a new program would find them.
+  void FreshRuntime() {
+    runtime = std::make_unique<platform::Runtime>(*machine);
+    platform::Attach(runtime.get());
+  }
   ~AttachedMachine() { platform::Attach(nullptr); }
   AttachedMachine(const AttachedMachine&) = delete;
   AttachedMachine& operator=(const AttachedMachine&) = delete;

@@ -76,23 +76,18 @@ inline std::vector<std::pair<int, int>> LinePixels(int x1, int y1, int x2, int y
   return pixels;
 }
 
-// The standard 16 colours of the VGA's 16-colour modes as 6-bit DAC levels.
+// The standard 16 colours of the VGA's 16-colour modes as 6-bit DAC levels, and as snapshots
+// show them.
 inline pc::DacEntry StandardColour(int index) {
-  static constexpr std::uint8_t kLevels[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-  return {kLevels[index][0], kLevels[index][1], kLevels[index][2]};
+  return pc::kStandardColours[static_cast<std::size_t>(index & 15)];
 }
-
 // A 6-bit level on the 8-bit scale of snapshots (0 -> 0, 21 -> 85, 42 -> 170, 63 -> 255).
 inline unsigned Level8(unsigned level6) {
   return (level6 * 255 + 31) / 63;
 }
 
 inline pc::Rgb StandardRgb(int index) {
-  const pc::DacEntry e = StandardColour(index);
-  return pc::MakeRgb(Level8(e.r), Level8(e.g), Level8(e.b));
+  return pc::StandardColour(index);
 }
 
 // The first pixel where a snapshot differs from `expected` shown in the standard colours, as

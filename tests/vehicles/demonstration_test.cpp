@@ -189,8 +189,7 @@ TEST(DemonstrationTest, CreationFailureEndsWithRuntimeError203BeforeAnythingIsWr
 // The real program under the headless host.
 class VehiclesProgram : public ::testing::Test {
  protected:
-  std::string dir =
-      testing_support::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string dir = testing_support::CurrentTestScratchDir();
   std::string File(const std::string& name) const { return dir + "/" + name; }
 };
 

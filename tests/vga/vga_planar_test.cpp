@@ -420,7 +420,8 @@ TEST(VgaPlanarRetrace, WaitRetraceEndsWithTheFirstReadOfTheNextRetrace) {
     SCOPED_TRACE(c.start);
     ClockHost host;
     pc::Machine machine(host);
-    platform::Attach(&machine);
+    platform::Runtime runtime(machine);
+    platform::Attach(&runtime);
     machine.SetMode(pc::VideoMode::kVga640x480);
     host.now = c.start;
     vga_planar::WaitRetrace();

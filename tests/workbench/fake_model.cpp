@@ -5,11 +5,15 @@ namespace fake_model {
 std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
+bool batched = false;
+std::vector<pc::ModelParameter> parameters;
 
 void Reset() {
   output = nullptr;
   record = Record{};
   recordSamples = true;
+  batched = false;
+  parameters.clear();
 }
 
 }  // namespace fake_model
@@ -41,4 +45,14 @@ Real ModelStep(SampleIndex k) {
   RunParams.LoopOutput =
       fake_model::output ? fake_model::output(k, RunParams.LoopInput) : RunParams.LoopInput;
   return RunParams.LoopOutput;
+}
+
+SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
+  if (!fake_model::batched) return 0;
+  for (SampleIndex i = 0; i < count; ++i) out[i] = ModelStep(first + i);
+  return count;
+}
+
+std::vector<pc::ModelParameter> ModelParameters() {
+  return fake_model::parameters;
 }

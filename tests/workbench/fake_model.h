@@ -23,8 +23,13 @@ struct Record {
 extern std::function<Real(SampleIndex k, Real u)> output;
 extern Record record;
 extern bool recordSamples;
+// ModelRun computes its samples through ModelStep (for outputs that never end the program);
+// otherwise it leaves every sample to ModelStep.
+extern bool batched;
+// What ModelParameters reports.
+extern std::vector<pc::ModelParameter> parameters;
 
-// Back to the defaults: output = input, empty record, samples recorded.
+// Back to the defaults: output = input, empty record, samples recorded, no batches.
 void Reset();
 
 }  // namespace fake_model

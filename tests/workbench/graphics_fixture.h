@@ -45,8 +45,9 @@ class GraphicsTest : public ::testing::Test {
  protected:
   StepHost host;
   std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>(host);
+  platform::Runtime runtime{*machine};
 
-  GraphicsTest() { platform::Attach(machine.get()); }
+  GraphicsTest() { platform::Attach(&runtime); }
   ~GraphicsTest() override { platform::Attach(nullptr); }
 
   void SetUp() override {

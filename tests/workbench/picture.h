@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,48 @@ class Picture {
   static std::size_t Index(int x, int y) { return static_cast<std::size_t>(y) * kWidth + x; }
   std::vector<bool> lit_ = std::vector<bool>(static_cast<std::size_t>(kWidth) * kHeight, false);
 };
+
+// The rows the response plotter gives outputs `y` at amplitude factor `ampFactor`:
+// 120 - Round(60 y ampFactor), not yet pinned to the plot area.
+inline std::vector<std::int64_t> OutputRows(const std::vector<double>& y, double ampFactor = 1) {
+  std::vector<std::int64_t> rows;
+  for (double v : y) rows.push_back(120 - std::llround((60.0 * v) * ampFactor));
+  return rows;
+}
+
+// The staircase the response plotter draws, straight from its rules: sample k starts at
+// x = 39 + k pixelStep (rounded); a row beyond the plot area is pinned to row 0 or 180 and has
+// no tread; a tread runs on its row to the next sample's column; the riser from the previous
+// row (120 before the first sample) is drawn unless both rows are 0; everything is clipped to
+// the plot area, rows 0 to 180.
+inline Picture Staircase(const std::vector<std::int64_t>& rows, double pixelStep) {
+  constexpr std::int64_t kBottomRow = 180;
+  Picture p;
+  const auto set = [&p](std::int64_t x, std::int64_t y) {
+    if (x >= 0 && x < Picture::kWidth && y >= 0 && y <= kBottomRow) {
+      p.Set(static_cast<int>(x), static_cast<int>(y));
+    }
+  };
+  double x = 39.0;
+  std::int64_t previous = 120;
+  for (std::int64_t row : rows) {
+    const bool tread = row >= 0 && row <= kBottomRow;
+    row = std::clamp<std::int64_t>(row, 0, kBottomRow);
+    const std::int64_t column = std::llround(x);
+    if (tread) {
+      const std::int64_t end = std::llround(x + pixelStep);
+      for (std::int64_t c = column; c <= end; ++c) set(c, row);
+    }
+    if (row != 0 || previous != 0) {
+      for (std::int64_t r = std::min(row, previous); r <= std::max(row, previous); ++r) {
+        set(column, r);
+      }
+    }
+    previous = row;
+    x += pixelStep;
+  }
+  return p;
+}
 
 // The plot frame of the simulators with their fixed geometry, from its coordinates: time axis
 // on row 120 with ticks at the tenths, fifths and end, amplitude axis at x = 39 with ticks at

@@ -22,45 +22,9 @@ using testing_support::AttachedMachine;
 using testing_support::ExpectTermination;
 using testing_support::Picture;
 
-constexpr int kWidth = 640;
-constexpr int kBottomRow = 180;
-
-// The curve drawn the plain way, one tread and one riser per sample, straight from the rules:
-// row = 120 - Round(60 * y * AmpFactor), pinned to 0..180 (no tread when pinned), the riser
-// left out when it would go from row 0 to row 0, everything clipped to the plot area.
+// The plotter's curve for `outputs`, drawn the plain way (see Staircase).
 Picture ReferenceCurve(const std::vector<double>& outputs, double pixelStep, double ampFactor) {
-  Picture p;
-  auto set = [&p](std::int64_t x, std::int64_t y) {
-    if (x >= 0 && x < kWidth && y >= 0 && y <= kBottomRow) {
-      p.Set(static_cast<int>(x), static_cast<int>(y));
-    }
-  };
-  double x = 39.0;
-  std::int64_t previous = 120;
-  for (double y : outputs) {
-    std::int64_t row = 120 - std::llround((60.0 * y) * ampFactor);
-    bool tread = true;
-    if (row > kBottomRow) {
-      row = kBottomRow;
-      tread = false;
-    } else if (row < 0) {
-      row = 0;
-      tread = false;
-    }
-    const std::int64_t column = std::llround(x);
-    if (tread) {
-      const std::int64_t end = std::min<std::int64_t>(std::llround(x + pixelStep), kWidth);
-      for (std::int64_t c = column; c <= end; ++c) set(c, row);
-    }
-    if (row != 0 || previous != 0) {
-      for (std::int64_t r = std::min(row, previous); r <= std::max(row, previous); ++r) {
-        set(column, r);
-      }
-    }
-    previous = row;
-    x += pixelStep;
-  }
-  return p;
+  return testing_support::Staircase(testing_support::OutputRows(outputs, ampFactor), pixelStep);
 }
 
 class PlotResponseTest : public ::testing::Test {
@@ -255,15 +219,21 @@ TEST_P(PlotResponseCurveTest, DrawsEverySampleAsItsTreadAndRiser) {
   RunParams.AmpFactor = c.ampFactor;
   SetSampling(c.sampleTime, c.timeRange);
   fake_model::output = [f = c.output](SampleIndex k, Real) { return Real(f(k)); };
-  // When the response is drawn
-  PlotResponse();
-  // Then every sample was computed, in order
-  ASSERT_EQ(fake_model::record.samples.size(), static_cast<std::size_t>(c.samples));
-  for (int k = 0; k < c.samples; ++k) ASSERT_EQ(fake_model::record.samples[k], k);
-  // And the picture is that of all samples' treads and risers
   std::vector<double> outputs;
   for (int k = 0; k < c.samples; ++k) outputs.push_back(c.output(k));
-  EXPECT_EQ(Difference(ReferenceCurve(outputs, RunParams.PixelStep.Value(), c.ampFactor)), "");
+  // When the response is drawn, sample by sample and in the model's batches
+  for (bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "in batches" : "sample by sample");
+    fake_model::record.samples.clear();
+    fake_model::batched = batched;
+    graph::ClearViewPort();
+    PlotResponse();
+    // Then every sample was computed, in order
+    ASSERT_EQ(fake_model::record.samples.size(), static_cast<std::size_t>(c.samples));
+    for (int k = 0; k < c.samples; ++k) ASSERT_EQ(fake_model::record.samples[k], k);
+    // And the picture is that of all samples' treads and risers
+    EXPECT_EQ(Difference(ReferenceCurve(outputs, RunParams.PixelStep.Value(), c.ampFactor)), "");
+  }
 }
 
 // A deterministic, irregular sequence in about -1.5 .. 2.5.

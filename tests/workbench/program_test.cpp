@@ -9,6 +9,7 @@
 
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/run_log.h"
 #include "tests/workbench/graphics_fixture.h"
 
 namespace {
@@ -20,8 +21,9 @@ class ProgramTest : public ::testing::Test {
  protected:
   StepHost host;
   std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>(host);
+  platform::Runtime runtime{*machine};
 
-  ProgramTest() { platform::Attach(machine.get()); }
+  ProgramTest() { platform::Attach(&runtime); }
   ~ProgramTest() override { platform::Attach(nullptr); }
   void SetUp() override {
     fake_model::Reset();
@@ -83,6 +85,61 @@ TEST_F(ProgramTest, EveryAcceptedKeyStartsANewRunWithResetStates) {
   // And the run after Left covered the doubled time range: 40 samples
   EXPECT_EQ(std::count(fake_model::record.samples.begin(), fake_model::record.samples.end(), 39),
             2);  // the runs after Left and after F7
+}
+
+// A run log that keeps what the workbench tells it.
+struct RecordingRunLog : pc::RunLog {
+  std::vector<pc::RunSettings> runs;
+  std::vector<std::vector<double>> samples;  // per run: k, t, u, y of each sample in turn
+  bool wantsSamples = true;
+  void BeginRun(const pc::RunSettings& run) override {
+    runs.push_back(run);
+    samples.emplace_back();
+  }
+  bool WantsSamples() const override { return wantsSamples; }
+  void Sample(std::int64_t k, double t, double u, double y) override {
+    samples.back().insert(samples.back().end(), {static_cast<double>(k), t, u, y});
+  }
+};
+
+TEST_F(ProgramTest, EveryRunIsReportedWithItsSettingsParametersAndSamples) {
+  // Given a host that keeps a run log, a model with one parameter and the ramp excitation
+  RecordingRunLog log;
+  platform::AttachRunLog(&log);
+  fake_model::parameters = {{"Gain", 0.5, ""}};
+  fake_model::output = [](SampleIndex, Real u) { return u * Real(3.0); };
+  host.Type("0.5\r2\r4\rrN");
+  host.Extended(77);  // Right: 1 s
+  host.Type("e");
+  // When the program runs two runs
+  EXPECT_EQ(SimulatorProgram(), 0);
+  platform::AttachRunLog(nullptr);
+  // Then each was reported before it was drawn, with what it was drawn with
+  ASSERT_EQ(log.runs.size(), 2u);
+  EXPECT_EQ(log.runs[0].sampleTime, 0.5);
+  EXPECT_EQ(log.runs[0].timeRange, 2);
+  EXPECT_EQ(log.runs[1].timeRange, 1);
+  EXPECT_EQ(log.runs[1].ampFactor, 4);
+  EXPECT_EQ(log.runs[1].excitation, "ramp");
+  ASSERT_EQ(log.runs[1].parameters.size(), 1u);
+  EXPECT_EQ(log.runs[1].parameters[0].name, "Gain");
+  EXPECT_EQ(log.runs[1].parameters[0].value, 0.5);
+  // And every sample with its time, input and output
+  EXPECT_EQ(log.samples[0],
+            (std::vector<double>{0, 0, 0, 0, 1, 0.5, 0.5, 1.5, 2, 1, 1, 3, 3, 1.5, 1.5, 4.5}));
+  EXPECT_EQ(log.samples[1], (std::vector<double>{0, 0, 0, 0, 1, 0.5, 0.5, 1.5}));
+}
+
+TEST_F(ProgramTest, ARunLogThatWantsNoSamplesGetsOnlyTheRuns) {
+  RecordingRunLog log;
+  log.wantsSamples = false;
+  platform::AttachRunLog(&log);
+  Answer();
+  host.Type("e");
+  EXPECT_EQ(SimulatorProgram(), 0);
+  platform::AttachRunLog(nullptr);
+  EXPECT_EQ(log.runs.size(), 1u);
+  EXPECT_EQ(log.samples, (std::vector<std::vector<double>>{{}}));
 }
 
 struct OverlayCase {

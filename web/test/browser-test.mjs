@@ -1,11 +1,12 @@
 // Browser test of the web page: runs programs in Debian's chromium (driven by playwright-core),
-// types keys as a user would, and compares the canvas with the headless host's snapshots of
-// the same keys.
+// types keys as a user would, and compares the canvas with the golden pictures of the same
+// keys (tests/golden) or, for the test program, with the headless host's snapshots.
 //   node browser-test.mjs WEB_DIR NATIVE_BIN_DIR
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
 import { serve } from "../serve.mjs";
@@ -33,6 +34,15 @@ const NAMED = {
 };
 for (let i = 1; i <= 12; ++i) NAMED["F" + i] = "F" + i;
 
+// {Shift-F1}, {Alt-e}, {Ctrl-Left}: the key with its modifiers held.
+function modifiedKey(name) {
+  const parts = name.split("-");
+  const key = parts.pop();
+  const held = parts.map((m) => ({ Shift: "Shift", Ctrl: "Control", Alt: "Alt" })[m]);
+  if (held.includes(undefined)) throw new Error("script item {" + name + "} has no browser form");
+  return [...held, NAMED[key] || key].join("+");
+}
+
 function parseScript(script) {
   const steps = [];
   for (let i = 0; i < script.length;) {
@@ -45,6 +55,7 @@ function parseScript(script) {
     i = close + 1;
     if (name.startsWith("snap:")) steps.push({ snap: name.slice(5) });
     else if (name in NAMED) steps.push({ press: NAMED[name] });
+    else if (/^(Shift|Ctrl|Alt)-./.test(name)) steps.push({ press: modifiedKey(name) });
     else throw new Error("script item {" + name + "} has no browser form");
   }
   return steps;
@@ -130,10 +141,63 @@ async function replayAgainstHeadless(page, base, program, script) {
   compare(await canvasPixels(page), readPng(join(dir, "final.png")), program + " final screen");
 }
 
+// The golden cases (tests/golden/cases.txt) that a browser can type: every row without a
+// {frames:N} hold. Text snapshots are passed over; the canvas has only pixels.
+const goldenDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "tests", "golden");
+
+function goldenCases() {
+  const cases = [];
+  for (const line of readFileSync(join(goldenDir, "cases.txt"), "utf8").split("\n")) {
+    const m = /^([A-Za-z0-9_]+)\s+(\S+)\s+(\d+)\s+(\S+)\s+(.*)$/.exec(line);
+    if (!m) continue;
+    const [, name, program, exit, final, keys] = m;
+    if (keys.includes("{frames:")) continue;
+    cases.push({ name, program, exitCode: Number(exit), final: final === "-" ? "" : final,
+                 keys: keys === "-" ? "" : keys });
+  }
+  return cases;
+}
+
+async function replayGolden(page, base, c) {
+  await startProgram(page, base, c.program);
+  const golden = (snap) => join(goldenDir, c.name + "-" + snap);
+  for (const step of parseScript(c.keys)) {
+    if (step.type !== undefined) await page.keyboard.type(step.type);
+    else if (step.press) await page.keyboard.press(step.press);
+    else {
+      await waitIdle(page);
+      if (step.snap.endsWith(".png")) {
+        compare(await canvasPixels(page), readPng(golden(step.snap)), c.name + " " + step.snap);
+      }
+    }
+  }
+  if (c.exitCode === 124) {  // the headless run waits for more keys at the end
+    await waitIdle(page);
+    if (c.final.endsWith(".png")) {
+      compare(await canvasPixels(page), readPng(golden(c.final)), c.name + " " + c.final);
+    }
+    return;
+  }
+  await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                             { timeout: 20000 });
+  const code = Number(await page.evaluate(() => document.body.dataset.exitCode));
+  if (code !== c.exitCode) {
+    throw new Error(c.name + ": exit code " + code + " in the browser, " + c.exitCode +
+                    " in the table");
+  }
+  if (c.final.endsWith(".png")) {
+    compare(await canvasPixels(page), readPng(golden(c.final)), c.name + " final screen");
+  }
+}
+
 const CASES = [
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],
+  ["console_probe: the modified keys of the PC", async (page, base) =>
+    replayAgainstHeadless(page, base, "console_probe",
+                          "k{Shift-F1}{Alt-e}{Ctrl-Left}{Shift-Tab}{Alt-1}{Ctrl-F10}{Alt-F12}" +
+                          "{Shift-F12}{Ctrl-c}{snap:modified.png}q")],
   ["console_probe: runtime error shown with its exit code", async (page, base) => {
     await replayAgainstHeadless(page, base, "console_probe", "n1,5{Enter}");
     const text = await page.textContent("#status");
@@ -141,18 +205,6 @@ const CASES = [
       throw new Error("status shows: " + text);
     }
   }],
-  ["gain_loop: the dialog, a run, an arrow key, a function key and the end", async (page, base) =>
-    replayAgainstHeadless(page, base, "gain_loop",
-                          "0.5{Enter}10{Enter}1{Enter}sn{snap:run.png}{Up}{snap:up.png}" +
-                          "{F3}{snap:f3.png}{Left}{snap:left.png}e")],
-  ["relay_loop: overlaid runs after F6 and F2", async (page, base) =>
-    replayAgainstHeadless(page, base, "relay_loop",
-                          "0.1{Enter}10{Enter}1{Enter}sj{snap:run.png}{F6}{F2}{snap:f.png}{Ctrl-C}")],
-  ["vga_scroll: the drawn figure, the 42 steps and the joined figure", async (page, base) =>
-    replayAgainstHeadless(page, base, "vga_scroll", "{snap:drawn.png}a{snap:joined.png}b")],
-  ["dac_ramp: bars, red ramp, restored colours", async (page, base) =>
-    replayAgainstHeadless(page, base, "dac_ramp",
-                          "{snap:bars.png}a{snap:reds.png}b{snap:restored.png}c")],
   ["vga_boxes: the animation changes from frame to frame and ends on a key", async (page, base) => {
     await startProgram(page, base, "vga_boxes");
     const hashes = new Set();
@@ -173,8 +225,8 @@ const CASES = [
     const code = await page.evaluate(() => document.body.dataset.exitCode);
     if (code !== "0") throw new Error("exit code " + code);
   }],
-  ["vehicles: both pages, the key between them and the end", async (page, base) =>
-    replayAgainstHeadless(page, base, "vehicles", "{snap:page1.png}{F5}")],
+  ...goldenCases().map((c) => [c.name + ": the golden pictures",
+                               async (page, base) => replayGolden(page, base, c)]),
 ];
 
 const browser = await chromium.launch({

@@ -1,0 +1,15 @@
+// The loop's parameters as one line that the front ends show beside the PC's screen (the window's
+// title, the terminal's last line, the line under the web page's canvas).
+#pragma once
+
+#include <string>
+
+#include "pc/run_log.h"
+
+namespace hosts {
+
+// "relay_loop — XOn 0.2 · YHigh 1 · Tt 0.1 s · T1 1 s · K 2": the values to six significant
+// digits, times with their unit.
+std::string ParameterLine(const std::string& program, const pc::RunSettings& run);
+
+}  // namespace hosts

@@ -1,0 +1,41 @@
+// What a simulator program tells its host about its runs: the settings and the loop's parameters
+// each run is drawn with, and every sample's values as computed. The host may write them to a
+// file or show the parameters beside the screen; nothing a program computes or draws depends on
+// it, and without a host that listens it costs one test per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One parameter of a loop model as the user changes it with a function key.
+struct ModelParameter {
+  std::string name;  // as the model calls it: "XOn", "Tt"
+  double value = 0;
+  std::string unit;  // "s" for a time, empty for a plain number
+};
+
+// What a run is drawn with.
+struct RunSettings {
+  double sampleTime = 0;
+  double timeRange = 0;
+  double ampFactor = 0;
+  std::string excitation;  // "impulse", "ramp" or "step"
+  std::vector<ModelParameter> parameters;
+};
+
+class RunLog {
+ public:
+  virtual ~RunLog() = default;
+  // A run is about to be computed and drawn.
+  virtual void BeginRun(const RunSettings& run) = 0;
+  // Whether Sample is wanted: when not, the runs go without a call per sample.
+  virtual bool WantsSamples() const = 0;
+  // Sample k of the current run: its time k * T, the loop's input u(k) and output y(k), taken
+  // as soon as y(k) is computed (so also for a sample whose drawing then fails).
+  virtual void Sample(std::int64_t k, double t, double u, double y) = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,304 @@
+// The GIF writer, read back with giflib's decoder: the stored frames drawn one over the other as
+// a viewer draws them give the screens that went in, each change stored as its rectangle with
+// its own colours, unchanged frames merged into the delays.
+#include "hosts/gif_writer.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/vga_adapter.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
+
+pc::Frame Blank(int width, int height, pc::Rgb colour = 0) {
+  pc::Frame f;
+  f.Resize(width, height);
+  std::fill(f.pixels.begin(), f.pixels.end(), colour);
+  return f;
+}
+
+void Fill(pc::Frame& f, int x, int y, int w, int h, pc::Rgb colour) {
+  for (int yy = y; yy < y + h; ++yy) {
+    for (int xx = x; xx < x + w; ++xx)
+      f.pixels[static_cast<std::size_t>(yy) * f.width + xx] = colour;
+  }
+}
+
+// One stored frame as a viewer sees it after drawing it.
+struct Shown {
+  pc::Frame picture;
+  int delay = 0;  // hundredths of a second
+  int left = 0, top = 0, width = 0, height = 0;
+  int tableSize = 0;  // entries of its own colour table
+  std::vector<pc::Rgb> table;
+};
+
+// Decodes `path` and draws its frames as GIF89a says: each image over the canvas, transparent
+// pixels leaving what was there, "restore to previous" putting back the image's area after its
+// time.
+std::vector<Shown> Decode(const std::string& path, int& width, int& height, bool& globalMap) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  std::vector<Shown> out;
+  if (!gif) return out;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  width = gif->SWidth;
+  height = gif->SHeight;
+  globalMap = gif->SColorMap != nullptr;
+  pc::Frame canvas = Blank(width, height);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    EXPECT_NE(map, nullptr);
+    if (!map) break;
+    const pc::Frame previous = canvas;
+    Shown shown;
+    shown.left = d.Left;
+    shown.top = d.Top;
+    shown.width = d.Width;
+    shown.height = d.Height;
+    shown.delay = control.DelayTime;
+    shown.tableSize = map->ColorCount;
+    for (int c = 0; c < map->ColorCount; ++c) {
+      const GifColorType& rgb = map->Colors[c];
+      shown.table.push_back(pc::MakeRgb(rgb.Red, rgb.Green, rgb.Blue));
+    }
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        EXPECT_LT(index, map->ColorCount);
+        canvas.pixels[static_cast<std::size_t>(d.Top + y) * width + d.Left + x] =
+            shown.table[static_cast<std::size_t>(index)];
+      }
+    }
+    shown.picture = canvas;
+    out.push_back(shown);
+    if (control.DisposalMode == DISPOSE_PREVIOUS) canvas = previous;
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+class GifWriterTest : public ::testing::Test {
+ protected:
+  std::string dir = testing_support::CurrentTestScratchDir();
+  std::string path = dir + "/a.gif";
+  hosts::GifWriter gif;
+  std::string error;
+  int width = 0, height = 0;
+  bool globalMap = false;
+
+  void Add(const pc::Frame& f, pc::Nanos at) { ASSERT_TRUE(gif.AddFrame(f, at, error)) << error; }
+  std::vector<Shown> Finish(pc::Nanos end) {
+    EXPECT_TRUE(gif.Close(end, error)) << error;
+    return Decode(path, width, height, globalMap);
+  }
+};
+
+TEST_F(GifWriterTest, DecodedFramesAreTheScreensThatChangedWithTheirRectanglesAndColours) {
+  // Given a VGA screen and a sequence of changes, some of them repeated or taken back
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame screen = Blank(640, 480, pc::MakeRgb(0, 0, 170));
+  Fill(screen, 100, 100, 50, 20, pc::MakeRgb(255, 255, 85));
+  std::vector<pc::Frame> expected{screen};
+  Add(screen, 0);
+  struct Change {
+    int x, y, w, h;
+    pc::Rgb colour;
+  };
+  const Change changes[] = {
+      {639, 479, 1, 1, pc::MakeRgb(255, 255, 255)},  // one pixel in the corner
+      {0, 0, 640, 480, pc::MakeRgb(0, 0, 0)},        // everything
+      {10, 20, 30, 40, pc::MakeRgb(170, 0, 0)},      // a block
+  };
+  const int expectedRects[][4] = {{639, 479, 1, 1}, {0, 0, 640, 480}, {10, 20, 30, 40}};
+  int frameNumber = 1;
+  for (const Change& c : changes) {
+    Fill(screen, c.x, c.y, c.w, c.h, c.colour);
+    Add(screen, frameNumber++ * kFrame);
+    Add(screen, frameNumber++ * kFrame);  // unchanged: merged into the delay
+    expected.push_back(screen);
+  }
+  // A step drawn and erased again, twice, as an animation does.
+  const pc::Frame erased = screen;
+  for (int i = 0; i < 2; ++i) {
+    Fill(screen, 200, 300, 5, 5, pc::MakeRgb(85, 255, 85));
+    Add(screen, frameNumber++ * kFrame);
+    expected.push_back(screen);
+    screen = erased;
+    Add(screen, frameNumber++ * kFrame);
+    expected.push_back(screen);
+  }
+
+  // When the file is read back
+  const std::vector<Shown> shown = Finish(frameNumber * kFrame);
+
+  // Then every change is one frame showing exactly that screen
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_FALSE(globalMap);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].picture.pixels, expected[i].pixels) << "frame " << i;
+  }
+  // and stores only the rectangle that changed, with a table of the colours in it
+  for (std::size_t i = 0; i < std::size(expectedRects); ++i) {
+    const Shown& s = shown[i + 1];
+    EXPECT_EQ((std::vector<int>{s.left, s.top, s.width, s.height}),
+              (std::vector<int>(expectedRects[i], expectedRects[i] + 4)))
+        << "frame " << i + 1;
+    EXPECT_LE(s.tableSize, 4) << "one colour and the transparent entry";
+  }
+  EXPECT_EQ(shown[0].tableSize, 2);  // the first frame: its two colours
+  EXPECT_EQ(gif.StoredFrames(), static_cast<int>(expected.size()));
+}
+
+TEST_F(GifWriterTest, SixteenColoursGetATableOfTheirOwn) {
+  // Given a first frame of sixteen colour bars and then a change to eight of them
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame screen = Blank(640, 480);
+  for (int i = 0; i < 16; ++i) Fill(screen, 40 * i, 0, 40, 480, pc::MakeRgb(i * 16, 255 - i, i));
+  Add(screen, 0);
+  for (int i = 0; i < 8; ++i) Fill(screen, 40 * i, 0, 40, 480, pc::MakeRgb(i, i, 255 - i * 16));
+  Add(screen, kFrame);
+
+  const std::vector<Shown> shown = Finish(2 * kFrame);
+
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].picture.pixels, screen.pixels);
+  EXPECT_EQ(shown[0].tableSize, 16);
+  // The second frame covers the eight changed bars: their eight colours.
+  EXPECT_EQ(shown[1].width, 320);
+  EXPECT_EQ(shown[1].tableSize, 16);  // eight colours and the transparent one, rounded up
+  for (int i = 0; i < 8; ++i) {
+    const pc::Rgb colour = pc::MakeRgb(i, i, 255 - i * 16);
+    EXPECT_NE(std::find(shown[1].table.begin(), shown[1].table.end(), colour),
+              shown[1].table.end());
+  }
+}
+
+TEST_F(GifWriterTest, MoreColoursThanATableHoldsTakeTheNearestEntry) {
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame screen = Blank(640, 480);
+  for (int x = 0; x < 300; ++x) Fill(screen, x, 0, 1, 480, pc::MakeRgb(x % 256, x / 256 * 3, 0));
+  Add(screen, 0);
+  const std::vector<Shown> shown = Finish(kFrame);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].tableSize, 256);
+  // The first 256 colours are exact; each later one is shown as its nearest, three steps of
+  // green away.
+  for (int x = 0; x < 300; ++x) {
+    const pc::Rgb want = x < 256 ? screen.At(x, 0) : pc::MakeRgb(x % 256, 0, 0);
+    EXPECT_EQ(shown[0].picture.At(x, 0), want) << x;
+  }
+}
+
+TEST_F(GifWriterTest, DelaysFollowTheSessionClockWithAtLeastTwoHundredthsPerFrame) {
+  // Given changes in three frames in a row, then none until one second, then one more
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame screen = Blank(640, 480);
+  const pc::Nanos start = 5 * kFrame;  // the animation starts with its first frame
+  for (int i = 0; i < 3; ++i) {
+    Fill(screen, i, 0, 1, 1, pc::MakeRgb(255, 255, 255));
+    Add(screen, start + i * kFrame);
+  }
+  for (int i = 3; i < 60; ++i) Add(screen, start + i * kFrame);
+  Fill(screen, 5, 5, 1, 1, pc::MakeRgb(255, 0, 0));
+  Add(screen, start + 60 * kFrame);
+
+  // When the session ends at two seconds
+  const std::vector<Shown> shown = Finish(start + 120 * kFrame);
+
+  // Then the frames of 1/60 s are held 2/100 s each, the time lost is made up in the pause,
+  // and the last frame lasts to the end
+  ASSERT_EQ(shown.size(), 4u);
+  std::vector<int> delays;
+  for (const Shown& s : shown) delays.push_back(s.delay);
+  EXPECT_EQ(delays, (std::vector<int>{2, 2, 96, 100}));
+}
+
+TEST_F(GifWriterTest, APauseLongerThanOneDelayHoldsGoesOnInEmptyFrames) {
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame screen = Blank(640, 480, pc::MakeRgb(85, 85, 85));
+  Add(screen, 0);
+  const pc::Nanos twentyMinutes = 20LL * 60 * 1'000'000'000;
+  const std::vector<Shown> shown = Finish(twentyMinutes);
+  long total = 0;
+  for (const Shown& s : shown) {
+    EXPECT_LE(s.delay, hosts::GifWriter::kMaxDelay);
+    EXPECT_EQ(s.picture.pixels, screen.pixels);
+    total += s.delay;
+  }
+  EXPECT_EQ(total, 20L * 60 * 100);
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(GifWriterTest, TheTwoHundredLineScreenIsStoredWithItsRowsDoubled) {
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  pc::Frame cga = Blank(640, 200);
+  Fill(cga, 39, 120, 600, 1, pc::MakeRgb(255, 255, 255));
+  Fill(cga, 39, 0, 1, 180, pc::MakeRgb(255, 255, 255));
+  Add(cga, 0);
+  const std::vector<Shown> shown = Finish(kFrame);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 400);
+  ASSERT_EQ(shown.size(), 1u);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(shown[0].picture.At(x, y), cga.At(x, y / 2)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(GifWriterTest, AScreenOfAnotherSizeIsCentredOnItsBorderColour) {
+  // Given an animation begun on the 640 x 480 screen, then the 640 x 400 text screen
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  Add(Blank(640, 480, pc::MakeRgb(0, 0, 170)), 0);
+  pc::Frame text = Blank(640, 400, pc::MakeRgb(170, 170, 170));
+  text.border = pc::MakeRgb(0, 170, 0);
+  Add(text, kFrame);
+  const std::vector<Shown> shown = Finish(2 * kFrame);
+  ASSERT_EQ(shown.size(), 2u);
+  const pc::Frame& p = shown[1].picture;
+  EXPECT_EQ(p.At(0, 39), text.border);
+  EXPECT_EQ(p.At(0, 40), pc::MakeRgb(170, 170, 170));
+  EXPECT_EQ(p.At(639, 439), pc::MakeRgb(170, 170, 170));
+  EXPECT_EQ(p.At(639, 440), text.border);
+}
+
+TEST(GifWriterFailures, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+  hosts::GifWriter gif;
+  std::string error;
+  const std::string missing = testing_support::CurrentTestScratchDir() + "/no such folder/a.gif";
+  EXPECT_FALSE(gif.Open(missing, error));
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+
+  // A full device takes the file but not its bytes.
+  ASSERT_TRUE(gif.Open("/dev/full", error)) << error;
+  bool ok = true;
+  pc::Frame screen = Blank(640, 480);
+  for (int i = 0; i < 200 && ok; ++i) {
+    Fill(screen, 0, 0, 640, 480, pc::MakeRgb(i, 255 - i, i * 7 % 256));
+    ok = gif.AddFrame(screen, i * kFrame, error);
+  }
+  if (ok) ok = gif.Close(200 * kFrame, error);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+}
+
+}  // namespace

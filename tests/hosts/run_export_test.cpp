@@ -1,0 +1,105 @@
+// The run data of the simulators: exact decimals that read back to the same bits, the comment
+// line of a run, the CSV rows, and the parameter line the front ends show.
+#include "hosts/run_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "hosts/parameter_line.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+pc::RunSettings RelayDefaults() {
+  pc::RunSettings run;
+  run.sampleTime = 0.1;
+  run.timeRange = 20;
+  run.ampFactor = 1;
+  run.excitation = "step";
+  run.parameters = {
+      {"XOn", 0.2, ""}, {"YHigh", 1, ""}, {"Tt", 0.1, "s"}, {"T1", 1, "s"}, {"K", 2, ""}};
+  return run;
+}
+
+TEST(ExactDecimal, EveryValueReadsBackToTheSameBits) {
+  const double values[] = {0.0,       -0.0,     1.0,           0.1,     0.2 + 0.2 + 0.2,
+                           1.0 / 3.0, -2.5e-7,  53687092.0,    DBL_MIN, DBL_TRUE_MIN,
+                           DBL_MAX,   -DBL_MAX, std::sqrt(2.0)};
+  for (double v : values) {
+    const std::string text = hosts::ExactDecimal(v);
+    const double back = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
+  }
+}
+
+TEST(ExactDecimal, IsTheShortestForm) {
+  EXPECT_EQ(hosts::ExactDecimal(0.1), "0.1");
+  EXPECT_EQ(hosts::ExactDecimal(1.0), "1");
+  EXPECT_EQ(hosts::ExactDecimal(0.2 + 0.2 + 0.2), "0.6000000000000001");
+  EXPECT_EQ(hosts::ExactDecimal(0.39990234375), "0.39990234375");
+  EXPECT_EQ(hosts::ExactDecimal(-0.0), "-0");
+}
+
+TEST(RunComment, NamesTheModelTheSettingsAndEveryParameter) {
+  EXPECT_EQ(hosts::RunComment(3, "relay_loop", RelayDefaults()),
+            "# run 3: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.2 YHigh=1 "
+            "Tt=0.1 T1=1 K=2");
+}
+
+TEST(ParameterLine, ShowsTheValuesWithTheirUnits) {
+  EXPECT_EQ(hosts::ParameterLine("relay_loop", RelayDefaults()),
+            "relay_loop \u2014 XOn 0.2 \u00b7 YHigh 1 \u00b7 Tt 0.1 s \u00b7 T1 1 s \u00b7 K 2");
+  // Sums of steps are shown as the user counts them; the export keeps them exact.
+  pc::RunSettings run = RelayDefaults();
+  run.parameters = {{"XOn", 0.2 + 0.2 + 0.2, ""}, {"Ti", std::sqrt(2.0), "s"}};
+  EXPECT_EQ(hosts::ParameterLine("x", run), "x \u2014 XOn 0.6 \u00b7 Ti 1.41421 s");
+}
+
+TEST(CsvExport, WritesTheHeaderThenEachRunWithItsRows) {
+  const std::string path = testing_support::CurrentTestScratchDir() + "/runs.csv";
+  hosts::CsvExport csv;
+  std::string error;
+  ASSERT_TRUE(csv.Open(path, error)) << error;
+  pc::RunSettings run = RelayDefaults();
+  ASSERT_TRUE(csv.BeginRun("relay_loop", run, error)) << error;
+  ASSERT_TRUE(csv.Row(0, 0.0, 1.0, 0.0, error)) << error;
+  ASSERT_TRUE(csv.Row(1, 0.1, 1.0, 2.0 / 11.0, error)) << error;
+  run.parameters[0].value = 0.4;
+  ASSERT_TRUE(csv.BeginRun("relay_loop", run, error)) << error;
+  ASSERT_TRUE(csv.Row(9223372036854775807, 9.2e17, -1e300, -0.0, error)) << error;
+  ASSERT_TRUE(csv.Close(error)) << error;
+  EXPECT_EQ(testing_support::ReadFile(path),
+            "run,k,t,u,y\n"
+            "# run 1: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.2 YHigh=1 "
+            "Tt=0.1 T1=1 K=2\n"
+            "1,0,0,1,0\n"
+            "1,1,0.1,1,0.18181818181818182\n"
+            "# run 2: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.4 YHigh=1 "
+            "Tt=0.1 T1=1 K=2\n"
+            "2,9223372036854775807,9.2e+17,-1e+300,-0\n");
+}
+
+TEST(CsvExport, AFailedWriteNamesTheFileAndTheReasonOnce) {
+  hosts::CsvExport csv;
+  std::string error;
+  const std::string missing = testing_support::CurrentTestScratchDir() + "/none/a.csv";
+  EXPECT_FALSE(csv.Open(missing, error));
+  EXPECT_EQ(error, missing + ": No such file or directory");
+
+  // The device takes the bytes into the buffer; they fail when written out.
+  ASSERT_TRUE(csv.Open("/dev/full", error)) << error;
+  bool ok = csv.BeginRun("gain_loop", RelayDefaults(), error);
+  for (std::int64_t k = 0; ok && k < 100000; ++k) ok = csv.Row(k, 0.5, 1, 0.25, error);
+  if (ok) ok = csv.Close(error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, "/dev/full: No space left on device");
+  error.clear();
+  EXPECT_TRUE(csv.Close(error)) << "reported once: " << error;
+}
+
+}  // namespace
