@@ -16,8 +16,10 @@
 
 #include "hosts/front_end.h"
 #include "hosts/headless_host.h"
+#include "hosts/key_recorder.h"
 #include "hosts/key_script.h"
 #include "hosts/parameter_line.h"
+#include "hosts/session.h"
 #include "hosts/snapshot.h"
 #ifdef PC_HAVE_EXPORT
 #include "hosts/run_export.h"
@@ -196,6 +198,25 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   live.csv = &csv;
 #endif
   if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
+  // --record and --capture live in the session core.
+  auto* session = dynamic_cast<Session*>(frontEnd.get());
+  if ((!options.recordPath.empty() || !options.capturePath.empty()) && !session) {
+    std::fprintf(stderr, "%s: --record and --capture are not available in this front end\n", name);
+    return 2;
+  }
+  if (!options.recordPath.empty()) {
+    auto recorder = std::make_unique<KeyRecorder>();
+    if (!recorder->Open(options.recordPath, error)) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
+    session->Record(std::move(recorder));
+  }
+  if (!options.capturePath.empty() &&
+      !session->StartCapture(*machine, options.capturePath, error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
   std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
@@ -215,6 +236,10 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     end = std::move(t);
   }
   platform::AttachRunLog(nullptr);
+  if (session && !session->FinishFiles(*machine, error)) {
+    messages += std::string(name) + ": " + error + "\n";
+    if (exitCode == 0) exitCode = 2;
+  }
 #ifdef PC_HAVE_EXPORT
   // The rows up to the last computed sample, also after a runtime error.
   if (!csv.Close(error)) {

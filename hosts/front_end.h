@@ -22,9 +22,11 @@ struct Options {
   int scale = 0;          // 0: chosen to fit the desktop
   bool aspect43 = false;  // --aspect 4:3: every screen at 4:3, as on the PC's monitor
   bool haveKeys = false;
-  std::string keys;        // the key script (from --keys or the file of --keys-file)
-  std::string finalSnap;   // --final-snap FILE
-  std::string exportPath;  // --export FILE.csv (the simulators only)
+  std::string keys;         // the key script (from --keys or the file of --keys-file)
+  std::string finalSnap;    // --final-snap FILE
+  std::string exportPath;   // --export FILE.csv (the simulators only)
+  std::string recordPath;   // --record FILE
+  std::string capturePath;  // --capture FILE.gif
 };
 
 class FrontEnd : public pc::Host {

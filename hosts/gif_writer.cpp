@@ -173,15 +173,23 @@ bool GifWriter::ChangedRect(Rect& rect) const {
   if (top == height_) return false;
   int bottom = height_ - 1;
   while (std::memcmp(canvasRow(bottom), nextRow(bottom), rowBytes) == 0) --bottom;
+  // Each row narrows the columns still to look at; equal stretches are skipped in blocks.
+  constexpr int kBlock = 16;
+  const auto blockBytes = sizeof(pc::Rgb) * kBlock;
   int left = width_;
   int right = -1;
   for (int y = top; y <= bottom; ++y) {
     const pc::Rgb* a = canvasRow(y);
     const pc::Rgb* b = nextRow(y);
     int x = 0;
+    while (x + kBlock <= left && std::memcmp(a + x, b + x, blockBytes) == 0) x += kBlock;
     while (x < left && a[x] == b[x]) ++x;
     left = std::min(left, x);
     int r = width_ - 1;
+    while (r - kBlock >= right &&
+           std::memcmp(a + r - kBlock + 1, b + r - kBlock + 1, blockBytes) == 0) {
+      r -= kBlock;
+    }
     while (r > right && a[r] == b[r]) --r;
     right = std::max(right, r);
   }

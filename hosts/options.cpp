@@ -22,6 +22,8 @@ std::string UsageText(const std::string& program) {
          "  --keys-file FILE    the same, with the script read from FILE (at most 16 MiB)\n"
          "  --final-snap FILE   write a snapshot (.png or .txt) when the session ends\n"
          "  --export FILE.csv   the simulators: every run's samples (run,k,t,u,y) into FILE\n"
+         "  --record FILE       write the keys of the session to FILE as a key script\n"
+         "  --capture FILE.gif  write the session as an animated GIF\n"
          "  --scale N           window zoom factor (default: the largest that fits)\n"
          "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
          "  --aspect 4:3        show every screen at 4:3, as the PC's monitor did\n"
@@ -165,6 +167,26 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.exportPath)) return false;
       if (!HasNameWithExtension(options.exportPath, ".csv")) {
         error = "--export needs a file name ending in .csv";
+        return false;
+      }
+    } else if (arg == "--record") {
+      if (!options.recordPath.empty()) {
+        error = "give --record only once";
+        return false;
+      }
+      if (!value(options.recordPath)) return false;
+      if (options.recordPath.empty()) {
+        error = "--record needs a file name";
+        return false;
+      }
+    } else if (arg == "--capture") {
+      if (!options.capturePath.empty()) {
+        error = "give --capture only once";
+        return false;
+      }
+      if (!value(options.capturePath)) return false;
+      if (!HasNameWithExtension(options.capturePath, ".gif")) {
+        error = "--capture needs a file name ending in .gif";
         return false;
       }
     } else if (arg == "--scale") {

@@ -4,6 +4,9 @@
 #include <exception>
 #include <utility>
 
+#ifdef PC_HAVE_GIF
+#include "hosts/gif_writer.h"
+#endif
 #include "hosts/snapshot.h"
 
 namespace hosts {
@@ -25,6 +28,18 @@ pc::Nanos BoundaryFrom(pc::Nanos t) {
   return (t + kFrame - 1) / kFrame * kFrame;
 }
 
+// The boundary a retrace wait or a pacing point waits for, for the time of its call.
+class MeetTarget {
+ public:
+  MeetTarget(pc::Nanos& target, pc::Nanos boundary) : target_(target) { target_ = boundary; }
+  ~MeetTarget() { target_ = -1; }
+  MeetTarget(const MeetTarget&) = delete;
+  MeetTarget& operator=(const MeetTarget&) = delete;
+
+ private:
+  pc::Nanos& target_;
+};
+
 }  // namespace
 
 Session::Session(std::unique_ptr<Display> display, KeyScript script, std::string name)
@@ -32,6 +47,8 @@ Session::Session(std::unique_ptr<Display> display, KeyScript script, std::string
       script_(std::move(script)),
       name_(std::move(name)),
       real_(display_->RealClock()) {}
+
+Session::~Session() = default;
 
 pc::Nanos Session::Elapsed() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -56,6 +73,14 @@ bool Session::Type(pc::Machine& machine, pc::KeyStroke key) {
 
 void Session::Deliver(pc::Machine& machine, pc::KeyStroke key) {
   machine.Keys().Push(key);
+  if (recorder_) {
+    const pc::Nanos moment = meetTarget_ >= 0 ? meetTarget_ : Now() / kFrame * kFrame;
+    std::string error;
+    if (!recorder_->Key(key, moment, timingSeen_, error)) {
+      throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+    }
+    timingSeen_ = false;
+  }
 }
 
 void Session::PresentNow(pc::Machine& machine) {
@@ -63,12 +88,87 @@ void Session::PresentNow(pc::Machine& machine) {
   if (real_) {
     const pc::Nanos interval = display_->PresentInterval();
     nextPresent_ = (Now() / interval + 1) * interval;
+    if (capture_) CaptureFrame(machine, Now());
   }
   display_->Present(machine);
 }
 
 bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
   return WriteSnapshot(std::string(path), machine, error);
+}
+
+#ifdef PC_HAVE_GIF
+void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
+  machine.Render(captureFrame_);
+  std::string error;
+  lastCaptureAt_ = std::max(lastCaptureAt_, at);
+  if (!capture_->AddFrame(captureFrame_, lastCaptureAt_, error)) {
+    capture_.reset();
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+  }
+}
+
+void Session::CaptureFrames(pc::Machine& machine, pc::Nanos upTo) {
+  // Every frame from the first not captured yet up to `upTo` shows the screen as it is: the
+  // program has not met the clock since they began.
+  if (nextCaptureFrame_ * kFrame > upTo) return;
+  CaptureFrame(machine, nextCaptureFrame_ * kFrame);
+  nextCaptureFrame_ = upTo / kFrame + 1;
+}
+
+bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::string& error) {
+  auto gif = std::make_unique<GifWriter>();
+  if (!gif->Open(path, error)) return false;
+  capture_ = std::move(gif);
+  lastCaptureAt_ = Now();
+  if (real_) {
+    CaptureFrame(machine, Now());
+  } else {
+    nextCaptureFrame_ = (now_ + kFrame - 1) / kFrame;
+  }
+  return true;
+}
+
+bool Session::StopCapture(pc::Machine& machine, std::string& error) {
+  if (!capture_) return true;
+  // The screen as it stands now, the last frame.
+  if (real_) {
+    CaptureFrame(machine, Now());
+  } else {
+    CaptureFrames(machine, now_);
+    CaptureFrame(machine, now_);
+  }
+  std::unique_ptr<GifWriter> gif = std::move(capture_);
+  return gif->Close(std::max(Now(), lastCaptureAt_), error);
+}
+
+#else
+// A build without giflib (the browser's) captures nothing.
+class GifWriter {};
+void Session::CaptureFrame(pc::Machine&, pc::Nanos) {}
+void Session::CaptureFrames(pc::Machine&, pc::Nanos) {}
+bool Session::StartCapture(pc::Machine&, const std::string& path, std::string& error) {
+  error = path + ": this build writes no GIF files";
+  return false;
+}
+bool Session::StopCapture(pc::Machine&, std::string&) {
+  return true;
+}
+#endif
+
+bool Session::FinishFiles(pc::Machine& machine, std::string& error) {
+  bool ok = true;
+  std::string captureError;
+  if (!StopCapture(machine, captureError)) {
+    ok = false;
+    error = captureError;
+  }
+  std::string recordError;
+  if (recorder_ && !recorder_->Close(recordError) && ok) {
+    ok = false;
+    error = recordError;
+  }
+  return ok;
 }
 
 void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
@@ -80,6 +180,9 @@ void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
 
 void Session::Meet(pc::Machine& machine, bool atInput) {
   const pc::Nanos now = Now();
+  // A frame is captured as a {shot:} of it would be: when the program first meets the clock at
+  // or after the frame's start.
+  if (capture_ && !real_) CaptureFrames(machine, now);
   pc::Keyboard& keys = machine.Keys();
   while (next_ < script_.Size()) {
     const KeyScript::Item item = script_.At(next_);
@@ -180,6 +283,7 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
       return;
     }
     const pc::Nanos due = NextDue();
+    if (wait == pc::InputWait::kPoll) timingSeen_ = true;
     if (!real_) {
       if (wait == pc::InputWait::kPoll) {
         // What comes due at the end of the test is found by the next one.
@@ -221,6 +325,9 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
 void Session::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
   presentPending_ = true;
   quickPolls_ = 0;
+  timingSeen_ = true;
+  // A retrace ends just after a boundary: keys during the wait for it count from that boundary.
+  const MeetTarget target(meetTarget_, nextEdge / kFrame * kFrame);
   if (!real_) {
     AdvanceTo(machine, nextEdge);
     return;
@@ -234,13 +341,17 @@ void Session::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
 void Session::Pace(pc::Machine& machine) {
   presentPending_ = true;
   quickPolls_ = 0;
+  timingSeen_ = true;
   if (!real_) {
+    const MeetTarget target(meetTarget_, BoundaryFrom(now_ + kFrame));
     AdvanceTo(machine, now_ + kFrame);
     return;
   }
   // The step just drawn is presented at once (or at the next step when this frame has been
   // presented already); then the step lasts until the next frame.
-  SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
+  const pc::Nanos until = (Now() / kFrame + 1) * kFrame;
+  const MeetTarget target(meetTarget_, until);
+  SleepUntil(machine, until);
 }
 
 void Session::Service(pc::Machine& machine) {

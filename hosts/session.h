@@ -11,6 +11,8 @@
 //     the type-ahead queue's (Type()), in the order the program gets them;
 //   - every presentation of the screen goes through PresentNow() (the display's Present());
 //   - every snapshot (the script's {snap:}/{shot:}) goes through TakeSnapshot();
+//   - --record takes the keys at Deliver(), --capture the frames as the program meets the
+//     virtual clock (Meet(), where {shot:} is taken) or the presentations (PresentNow());
 //   - Display::ShowStatus() shows a line of status text where the front end has room for one
 //     (the window's title); the session uses it for the end of the program.
 #pragma once
@@ -23,11 +25,13 @@
 #include <string_view>
 
 #include "hosts/front_end.h"
+#include "hosts/key_recorder.h"
 #include "hosts/key_script.h"
 #include "pc/machine.h"
 
 namespace hosts {
 
+class GifWriter;
 class Session;
 
 inline constexpr pc::Nanos kForever = INT64_MAX;
@@ -82,6 +86,7 @@ class Session final : public FrontEnd {
 
   // `name` prefixes the notes on standard error.
   Session(std::unique_ptr<Display> display, KeyScript script, std::string name);
+  ~Session() override;
 
   // pc::Host
   void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
@@ -92,8 +97,6 @@ class Session final : public FrontEnd {
   // FrontEnd
   void Begin(pc::Machine& machine) override;
   void End(pc::Machine& machine, const pc::Termination* end, int exitCode) override;
-  // Shown as the display's status line (the window's title).
-  void ShowParameters(const std::string& line) override { display_->ShowStatus(line); }
 
   // For the display: a key the user typed. It enters the keyboard buffer at once when the
   // buffer has room and nothing waits before it, as the PC's keyboard interrupt enters it;
@@ -110,6 +113,24 @@ class Session final : public FrontEnd {
   void Deliver(pc::Machine& machine, pc::KeyStroke key);
   void PresentNow(pc::Machine& machine);
   void TakeSnapshot(pc::Machine& machine, std::string_view path);
+
+  // A simulator's parameters, shown as the display's status line.
+  void ShowParameters(const std::string& line) override { display_->ShowStatus(line); }
+
+  // --record: every key that enters the keyboard buffer is written to `recorder`.
+  void Record(std::unique_ptr<KeyRecorder> recorder) { recorder_ = std::move(recorder); }
+  const KeyRecorder* Recorder() const { return recorder_.get(); }
+  // --capture (and the window's capture key): an animated GIF of the session from now on: with
+  // a virtual clock every frame the clock passes, with the steady clock every presentation.
+  // False with `error` ("NAME: reason") when the file cannot be written.
+  bool StartCapture(pc::Machine& machine, const std::string& path, std::string& error);
+  // Ends the capture with the screen as it is; false with `error` set when the file could not
+  // be finished.
+  bool StopCapture(pc::Machine& machine, std::string& error);
+  bool Capturing() const { return capture_ != nullptr; }
+  // After the program's end: the capture and the record finished; false with `error` set when
+  // one of them could not be written.
+  bool FinishFiles(pc::Machine& machine, std::string& error);
 
  private:
   pc::Nanos Elapsed() const;
@@ -156,6 +177,21 @@ class Session final : public FrontEnd {
   pc::Nanos nextPresent_ = 0;   // real clock: presentation allowed from then on
 
   bool closed_ = false;
+
+  // Recording and capture.
+  // Virtual clock: the frames that began up to `upTo` show the screen as it is.
+  void CaptureFrames(pc::Machine& machine, pc::Nanos upTo);
+  void CaptureFrame(pc::Machine& machine, pc::Nanos at);
+  std::unique_ptr<KeyRecorder> recorder_;
+  // The frame boundary the program waits for in a retrace wait or a pacing point, or -1: a key
+  // entering the buffer meanwhile counts as entered then, as a replay gives it.
+  pc::Nanos meetTarget_ = -1;
+  // The program has met the clock (key test, retrace, pacing) since the last key recorded.
+  bool timingSeen_ = false;
+  std::unique_ptr<GifWriter> capture_;
+  std::int64_t nextCaptureFrame_ = 0;  // virtual clock: the first frame not captured yet
+  pc::Nanos lastCaptureAt_ = 0;
+  pc::Frame captureFrame_;
 };
 
 }  // namespace hosts

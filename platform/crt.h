@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/keyboard.h"
 #include "platform/real.h"
 
 namespace crt {
@@ -22,6 +23,22 @@ int WhereY();
 void DelLine();
 // The attribute of later console output (15: bright white on black). Starts at 7.
 std::uint8_t& TextAttr();
+
+// The second codes of the extended keys that programs take (ReadKey gives 0 first).
+inline constexpr std::uint8_t kF1 = pc::scan::kF1;
+inline constexpr std::uint8_t kF2 = kF1 + 1;
+inline constexpr std::uint8_t kF3 = kF1 + 2;
+inline constexpr std::uint8_t kF4 = kF1 + 3;
+inline constexpr std::uint8_t kF5 = kF1 + 4;
+inline constexpr std::uint8_t kF6 = kF1 + 5;
+inline constexpr std::uint8_t kF7 = kF1 + 6;
+inline constexpr std::uint8_t kF8 = kF1 + 7;
+inline constexpr std::uint8_t kF9 = kF1 + 8;
+inline constexpr std::uint8_t kF10 = kF1 + 9;
+inline constexpr std::uint8_t kUp = pc::scan::kUp;
+inline constexpr std::uint8_t kLeft = pc::scan::kLeft;
+inline constexpr std::uint8_t kRight = pc::scan::kRight;
+inline constexpr std::uint8_t kDown = pc::scan::kDown;
 
 // Waits for a key without echo. An extended key yields 0 and, at the next call, its scan code.
 std::uint8_t ReadKey();

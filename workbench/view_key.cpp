@@ -1,13 +1,14 @@
+#include "platform/crt.h"
 #include "workbench/workbench.h"
 
 namespace {
 
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF10 = 68;
+using crt::kDown;
+using crt::kF1;
+using crt::kF10;
+using crt::kLeft;
+using crt::kRight;
+using crt::kUp;
 
 }  // namespace
 

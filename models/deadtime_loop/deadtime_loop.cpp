@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/crt.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
 
@@ -9,7 +10,7 @@ Real ForwardGain;
 Real FeedbackGain;
 
 namespace {
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64;
+using crt::kF1, crt::kF2, crt::kF3, crt::kF4, crt::kF5, crt::kF6;
 }  // namespace
 
 void ModelInit() {

@@ -1,5 +1,6 @@
 #include "models/gain_loop/gain_loop.h"
 
+#include "platform/crt.h"
 #include "workbench/model_run.h"
 
 Real ForwardGain(1.0);
@@ -12,16 +13,16 @@ void ModelInit() {
 
 void ModelKey(std::uint8_t key) {
   switch (key) {
-    case 59:  // F1
+    case crt::kF1:
       ForwardGain = ForwardGain / Real(2.0);
       break;
-    case 60:  // F2
+    case crt::kF2:
       ForwardGain = ForwardGain * Real(2.0);
       break;
-    case 61:  // F3
+    case crt::kF3:
       FeedbackGain = FeedbackGain / Real(2.0);
       break;
-    case 62:  // F4
+    case crt::kF4:
       FeedbackGain = FeedbackGain * Real(2.0);
       break;
     default:

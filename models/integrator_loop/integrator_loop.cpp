@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "blocks/integrator.h"
+#include "platform/crt.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
 
@@ -11,7 +12,7 @@ Real InputGain;
 Real InnerGain;
 
 namespace {
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64;
+using crt::kF1, crt::kF2, crt::kF3, crt::kF4, crt::kF5, crt::kF6;
 
 // Both integrators always share one time constant.
 void SetTi(Real ti) {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/crt.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
 
 namespace {
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                       kF8 = 66, kF9 = 67, kF10 = 68;
+using crt::kF1, crt::kF2, crt::kF3, crt::kF4, crt::kF5, crt::kF6, crt::kF7, crt::kF8, crt::kF9,
+    crt::kF10;
 
 // The thresholds and the levels move in steps of 0.2 and stay symmetric about 0.
 constexpr double kStep = 0.2;
