@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/line_trace.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One machine for all inputs; the adapter and the registered buffers start afresh with each.
   static testing_support::AttachedMachine pc;
   pc.machine->Vga().Reset();
-  dos::internal::ResetState();
+  pc.FreshRuntime();
   Input in{data, size};
   // Up to four buffers of the program, of sizes from the input, registered in the data segment.
   std::vector<std::vector<std::uint8_t>> buffers;

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/frame.h"
+#include "pc/row_changes.h"
+
 namespace pc {
 
 class CgaScreen {
@@ -13,12 +16,16 @@ class CgaScreen {
   static constexpr int kHeight = 200;
   static constexpr int kBytesPerRow = kWidth / 8;
 
-  void Clear() { bits_.fill(0); }
+  void Clear() {
+    bits_.fill(0);
+    changes_.TouchAll();
+  }
   // Precondition: 0 <= x < kWidth, 0 <= y < kHeight.
   void Set(int x, int y, int colour) {
     std::uint8_t& b = bits_[y * kBytesPerRow + x / 8];
     const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
     b = (colour & 1) ? static_cast<std::uint8_t>(b | mask) : static_cast<std::uint8_t>(b & ~mask);
+    changes_.Touch(y);
   }
   // Sets the pixels x1..x2 of row y to `colour`, a byte at a time where it can.
   // Precondition: 0 <= x1 <= x2 < kWidth, 0 <= y < kHeight.
@@ -29,12 +36,36 @@ class CgaScreen {
     for (; x <= x2 && x % 8 != 0; ++x) Set(x, y, colour);
     for (; x + 7 <= x2; x += 8) row[x / 8] = fill;
     for (; x <= x2; ++x) Set(x, y, colour);
+    changes_.Touch(y);
   }
   int Get(int x, int y) const { return (bits_[y * kBytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
   const std::uint8_t* Row(int y) const { return &bits_[y * kBytesPerRow]; }
 
+  // The screen in white on black, 640 x 200.
+  void ScanOut(Frame& frame) const {
+    frame.Resize(kWidth, kHeight);
+    frame.border = 0;
+    ScanOutRows(frame, [](int) { return true; });
+  }
+  // Only the rows y for which changed(y); the frame must have this screen's size.
+  template <typename Changed>
+  void ScanOutRows(Frame& frame, Changed changed) const {
+    for (int y = 0; y < kHeight; ++y) {
+      if (!changed(y)) continue;
+      const std::uint8_t* row = Row(y);
+      Rgb* out = &frame.pixels[static_cast<std::size_t>(y) * kWidth];
+      for (int x = 0; x < kWidth; ++x) {
+        out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0);
+      }
+    }
+  }
+  // Which rows may have changed since a scan-out (see RowChanges).
+  std::uint32_t MarkChanges() const { return changes_.Mark(); }
+  bool RowChangedSince(int y, std::uint32_t since) const { return changes_.ChangedSince(y, since); }
+
  private:
   std::array<std::uint8_t, kBytesPerRow * kHeight> bits_{};
+  RowChanges<kHeight> changes_;
 };
 
 }  // namespace pc

@@ -28,38 +28,47 @@ void Machine::SetMode(VideoMode mode) {
 
 void Machine::Render(Frame& frame) const {
   switch (mode_) {
-    case VideoMode::kText: {
-      frame.Resize(TextScreen::kColumns * 8, TextScreen::kRows * 16);
-      frame.border = 0;
-      for (int row = 0; row < TextScreen::kRows; ++row) {
-        for (int col = 0; col < TextScreen::kColumns; ++col) {
-          const TextCell& cell = text_.At(col, row);
-          const Rgb fg = TextColour(cell.attr & 15);
-          const Rgb bg = TextColour((cell.attr >> 4) & 7);
-          for (int gy = 0; gy < 16; ++gy) {
-            const std::uint8_t bits = kFont8x16[cell.ch][gy];
-            Rgb* out =
-                &frame.pixels[static_cast<std::size_t>(row * 16 + gy) * frame.width + col * 8];
-            for (int gx = 0; gx < 8; ++gx) out[gx] = (bits & (0x80 >> gx)) ? fg : bg;
-          }
-        }
-      }
+    case VideoMode::kText:
+      text_.ScanOut(frame);
       break;
-    }
-    case VideoMode::kCga640: {
-      frame.Resize(CgaScreen::kWidth, CgaScreen::kHeight);
-      frame.border = 0;
-      for (int y = 0; y < CgaScreen::kHeight; ++y) {
-        const std::uint8_t* row = cga_.Row(y);
-        Rgb* out = &frame.pixels[static_cast<std::size_t>(y) * frame.width];
-        for (int x = 0; x < CgaScreen::kWidth; ++x) {
-          out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0);
-        }
-      }
+    case VideoMode::kCga640:
+      cga_.ScanOut(frame);
       break;
-    }
     case VideoMode::kVga640x480:
       vga_.ScanOut(frame);
+      break;
+  }
+}
+
+void Machine::RenderChanges(Frame& frame, ScreenMark& mark, std::vector<bool>& rows) const {
+  const std::uint32_t since = mark.mode == mode_ ? mark.epoch : 0;
+  // The epoch is taken before the rows are read; nothing writes in between.
+  const auto scan = [&](const auto& screen, int rowHeight) {
+    const std::uint32_t next = screen.MarkChanges();
+    if (since == 0) {
+      Render(frame);
+      rows.assign(static_cast<std::size_t>(frame.height), true);
+    } else {
+      rows.assign(static_cast<std::size_t>(frame.height), false);
+      screen.ScanOutRows(frame, [&](int row) {
+        if (!screen.RowChangedSince(row, since)) return false;
+        for (int y = row * rowHeight; y < (row + 1) * rowHeight; ++y) {
+          rows[static_cast<std::size_t>(y)] = true;
+        }
+        return true;
+      });
+    }
+    mark = {mode_, next};
+  };
+  switch (mode_) {
+    case VideoMode::kText:
+      scan(text_, TextScreen::kCellHeight);
+      break;
+    case VideoMode::kCga640:
+      scan(cga_, 1);
+      break;
+    case VideoMode::kVga640x480:
+      scan(vga_, 1);
       break;
   }
 }

@@ -52,6 +52,16 @@ class Machine {
   // The displayed screen at its native grid: text 640 x 400 with the 8 x 16 characters (no
   // cursor), CGA 640 x 200, VGA 640 x 480 through palette and DAC.
   void Render(Frame& frame) const;
+  // What a reader last rendered: the mode and the epoch of its screen's changes.
+  struct ScreenMark {
+    VideoMode mode = VideoMode::kText;
+    std::uint32_t epoch = 0;  // 0: nothing rendered yet
+  };
+  // Renders into `frame` only the pixel rows that may have changed since `mark`, the whole
+  // screen for a fresh mark or after a mode switch, and sets rows[y] for every pixel row it
+  // rendered; then `mark` stands for this picture. The rows not rendered keep what `frame`
+  // held, which must be the picture `mark` stood for. The result is what Render gives.
+  void RenderChanges(Frame& frame, ScreenMark& mark, std::vector<bool>& rows) const;
 
   Nanos Now() const { return host_->Now(); }
 

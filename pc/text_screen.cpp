@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "pc/colours.h"
+#include "pc/font.h"
+
 namespace pc {
 
 void TextScreen::Clear(std::uint8_t attr) {
   cells_.fill(TextCell{' ', attr});
+  changes_.TouchAll();
   cursorX_ = cursorY_ = 0;
 }
 
@@ -23,6 +27,7 @@ void TextScreen::DeleteRow(int row, std::uint8_t attr) {
   auto first = cells_.begin() + row * kColumns;
   std::copy(first + kColumns, cells_.end(), first);
   std::fill(cells_.end() - kColumns, cells_.end(), TextCell{' ', attr});
+  for (int r = row; r < kRows; ++r) changes_.Touch(r);
 }
 
 void TextScreen::LineFeed(std::uint8_t attr) {
@@ -53,10 +58,30 @@ void TextScreen::Put(std::uint8_t ch, std::uint8_t attr) {
 }
 
 void TextScreen::PutGlyph(std::uint8_t ch, std::uint8_t attr) {
-  At(cursorX_, cursorY_) = TextCell{ch, attr};
+  At(cursorX_, cursorY_) = TextCell{ch, attr};  // marks the row changed
   if (++cursorX_ == kColumns) {
     cursorX_ = 0;
     LineFeed(attr);
+  }
+}
+
+void TextScreen::ScanOut(Frame& frame) const {
+  frame.Resize(kColumns * kCellWidth, kRows * kCellHeight);
+  frame.border = 0;
+  ScanOutRows(frame, [](int) { return true; });
+}
+
+void TextScreen::ScanOutRow(Frame& frame, int row) const {
+  for (int col = 0; col < kColumns; ++col) {
+    const TextCell& cell = At(col, row);
+    const Rgb fg = StandardColour(cell.attr & 15);
+    const Rgb bg = StandardColour((cell.attr >> 4) & 7);
+    for (int gy = 0; gy < kCellHeight; ++gy) {
+      const std::uint8_t bits = kFont8x16[cell.ch][gy];
+      Rgb* out = &frame.pixels[static_cast<std::size_t>(row * kCellHeight + gy) * frame.width +
+                               col * kCellWidth];
+      for (int gx = 0; gx < kCellWidth; ++gx) out[gx] = (bits & (0x80 >> gx)) ? fg : bg;
+    }
   }
 }
 

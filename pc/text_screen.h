@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/frame.h"
+#include "pc/row_changes.h"
+
 namespace pc {
 
 struct TextCell {
@@ -38,14 +41,37 @@ class TextScreen {
   void SetCursor(int x, int y);
 
   const TextCell& At(int x, int y) const { return cells_[y * kColumns + x]; }
-  TextCell& At(int x, int y) { return cells_[y * kColumns + x]; }
+  TextCell& At(int x, int y) {
+    changes_.Touch(y);
+    return cells_[y * kColumns + x];
+  }
+
+  // The characters of the 8 x 16 font in the 16 text colours, 640 x 400, without the cursor.
+  static constexpr int kCellWidth = 8;
+  static constexpr int kCellHeight = 16;
+  void ScanOut(Frame& frame) const;
+  // Only the rows of cells r for which changed(r) (16 pixel rows each); the frame must have
+  // this screen's size.
+  template <typename Changed>
+  void ScanOutRows(Frame& frame, Changed changed) const {
+    for (int row = 0; row < kRows; ++row) {
+      if (changed(row)) ScanOutRow(frame, row);
+    }
+  }
+  // Which rows of cells may have changed since a scan-out (see RowChanges).
+  std::uint32_t MarkChanges() const { return changes_.Mark(); }
+  bool RowChangedSince(int row, std::uint32_t since) const {
+    return changes_.ChangedSince(row, since);
+  }
 
  private:
   void LineFeed(std::uint8_t attr);
+  void ScanOutRow(Frame& frame, int row) const;
 
   std::array<TextCell, kColumns * kRows> cells_{};
   int cursorX_ = 0;
   int cursorY_ = 0;
+  RowChanges<kRows> changes_;
 };
 
 }  // namespace pc

@@ -112,6 +112,7 @@ VgaAdapter::VgaAdapter() {
 
 void VgaAdapter::Reset() {
   planes_.fill(0);
+  changes_.TouchAll();
   latch_ = 0;
   gc_ = GraphicsController{};
   seq_ = Sequencer{};
@@ -206,6 +207,7 @@ void VgaAdapter::OutByte(std::uint16_t port, std::uint8_t value) {
       break;
     case kCrtcData:
       crtc_.Write(value);
+      if (crtc_.index == kStartHigh || crtc_.index == kStartLow) changes_.TouchAll();
       break;
     default:
       break;
@@ -278,14 +280,17 @@ std::uint32_t VgaAdapter::WriteResult(std::uint8_t value) const {
 }
 
 void VgaAdapter::WriteWindow(std::uint16_t offset, std::uint8_t value) {
-  std::uint32_t& word = planes_[gc_.windowBase + offset];
+  const std::uint32_t at = gc_.windowBase + offset;
+  std::uint32_t& word = planes_[at];
   word = (word & ~seq_.mapMask) | (WriteResult(value) & seq_.mapMask);
+  changes_.Touch(static_cast<int>(at / kBytesPerLine));
 }
 
 void VgaAdapter::SetPixel(int x, int y, std::uint8_t colour) {
   std::uint32_t& w = planes_[static_cast<std::size_t>(y * kBytesPerLine + x / 8)];
   const std::uint32_t mask = Replicate(static_cast<std::uint8_t>(0x80u >> (x % 8)));
   w = (w & ~mask) | (ExpandPlanes(colour) & mask);
+  changes_.Touch(y);
 }
 
 std::uint8_t VgaAdapter::PixelOf(std::uint32_t word, int x) {
@@ -320,34 +325,45 @@ Rgb VgaAdapter::ColourRgb(std::uint8_t index) const {
   return DacRgb(attr_.palette[index & 15]);
 }
 
-void VgaAdapter::ScanOut(Frame& frame) const {
-  if (frame.width != kWidth || frame.height != kHeight ||
-      frame.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight)
-    frame.Resize(kWidth, kHeight);
-  frame.border = DacRgb(attr_.overscan);
-
+void VgaAdapter::ColourPairs(std::array<std::array<Rgb, 2>, 256>& pairs) const {
   // The colours of every pair of neighbouring pixels, keyed by their two indices as the high
   // and low nibble of a byte: eight pixels then take four look-ups and four 8-byte stores.
   std::array<Rgb, 16> colours;
   for (int c = 0; c < 16; ++c) colours[c] = ColourRgb(static_cast<std::uint8_t>(c));
-  std::array<std::array<Rgb, 2>, 256> pairs;
   for (int p = 0; p < 256; ++p) pairs[p] = {colours[p >> 4], colours[p & 15]};
+}
 
-  // Line by line: first the indices of the line's 80 words, then their colours; the first
-  // loop is plain arithmetic, the second plain look-ups, and each stays fast on its own.
-  const std::uint32_t* src = &planes_[crtc_.displayStart];
-  Rgb* out = frame.pixels.data();
+void VgaAdapter::ScanOutRow(Frame& frame, int y,
+                            const std::array<std::array<Rgb, 2>, 256>& pairs) const {
+  // First the indices of the line's 80 words, then their colours; the first loop is plain
+  // arithmetic, the second plain look-ups, and each stays fast on its own.
+  const std::uint32_t* src =
+      &planes_[crtc_.displayStart + static_cast<std::size_t>(y) * kBytesPerLine];
+  Rgb* out = &frame.pixels[static_cast<std::size_t>(y) * kWidth];
   std::array<std::uint32_t, kBytesPerLine> indices;
-  for (int y = 0; y < kHeight; ++y, src += kBytesPerLine) {
-    for (int i = 0; i < kBytesPerLine; ++i) indices[i] = PixelIndices(src[i]);
-    for (int i = 0; i < kBytesPerLine; ++i, out += 8) {
-      const std::uint32_t v = indices[i];
-      std::memcpy(out, pairs[v >> 24].data(), sizeof(Rgb) * 2);
-      std::memcpy(out + 2, pairs[(v >> 16) & 0xFF].data(), sizeof(Rgb) * 2);
-      std::memcpy(out + 4, pairs[(v >> 8) & 0xFF].data(), sizeof(Rgb) * 2);
-      std::memcpy(out + 6, pairs[v & 0xFF].data(), sizeof(Rgb) * 2);
-    }
+  for (int i = 0; i < kBytesPerLine; ++i) indices[i] = PixelIndices(src[i]);
+  for (int i = 0; i < kBytesPerLine; ++i, out += 8) {
+    const std::uint32_t v = indices[i];
+    std::memcpy(out, pairs[v >> 24].data(), sizeof(Rgb) * 2);
+    std::memcpy(out + 2, pairs[(v >> 16) & 0xFF].data(), sizeof(Rgb) * 2);
+    std::memcpy(out + 4, pairs[(v >> 8) & 0xFF].data(), sizeof(Rgb) * 2);
+    std::memcpy(out + 6, pairs[v & 0xFF].data(), sizeof(Rgb) * 2);
   }
+}
+
+void VgaAdapter::ScanOut(Frame& frame) const {
+  if (frame.width != kWidth || frame.height != kHeight ||
+      frame.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight)
+    frame.Resize(kWidth, kHeight);
+  ScanOutRows(frame, [](int) { return true; });
+}
+
+bool VgaAdapter::RowChangedSince(int y, std::uint32_t since) const {
+  // The row's 80 bytes start anywhere within a line of memory, so they span one or two lines.
+  const std::uint32_t first = crtc_.displayStart + static_cast<std::uint32_t>(y) * kBytesPerLine;
+  const auto line = static_cast<int>(first / kBytesPerLine);
+  if (changes_.ChangedSince(line, since)) return true;
+  return first % kBytesPerLine != 0 && changes_.ChangedSince(line + 1, since);
 }
 
 }  // namespace pc

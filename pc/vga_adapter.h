@@ -10,6 +10,7 @@
 #include "pc/colours.h"
 #include "pc/frame.h"
 #include "pc/host.h"
+#include "pc/row_changes.h"
 
 namespace pc {
 
@@ -88,12 +89,19 @@ class VgaAdapter {
 
   // Palette and DAC, as the video BIOS reaches them.
   std::uint8_t PaletteRegister(int i) const { return attr_.palette[i & 15]; }
-  void SetPaletteRegister(int i, std::uint8_t value) { attr_.palette[i & 15] = value & 0x3F; }
+  void SetPaletteRegister(int i, std::uint8_t value) {
+    attr_.palette[i & 15] = value & 0x3F;
+    changes_.TouchAll();
+  }
   std::uint8_t Overscan() const { return attr_.overscan; }
-  void SetOverscan(std::uint8_t value) { attr_.overscan = value; }
+  void SetOverscan(std::uint8_t value) {
+    attr_.overscan = value;
+    changes_.TouchAll();
+  }
   DacEntry Dac(int i) const { return dac_[i & 255]; }
   void SetDac(int i, DacEntry e) {
     dac_[i & 255] = {std::uint8_t(e.r & 63), std::uint8_t(e.g & 63), std::uint8_t(e.b & 63)};
+    changes_.TouchAll();
   }
 
   // Register read-back for tests and the scan-out: the values last written.
@@ -107,6 +115,14 @@ class VgaAdapter {
   // The displayed page through the attribute palette and the DAC, 6-bit levels scaled to 8 bits
   // by DacLevelTo8Bit (63 -> 255); the border is the overscan colour.
   void ScanOut(Frame& frame) const;
+  // Which displayed rows may have changed since a scan-out: the epoch to keep with it, and
+  // whether row y (0..479) may show something else now (see RowChanges).
+  std::uint32_t MarkChanges() const { return changes_.Mark(); }
+  bool RowChangedSince(int y, std::uint32_t since) const;
+  // Scans out only the rows y of `frame` for which changed(y), leaving the others as they are;
+  // the frame must have this screen's size.
+  template <typename Changed>
+  void ScanOutRows(Frame& frame, Changed changed) const;
   Rgb ColourRgb(std::uint8_t index) const;
   // DAC register i as an RGB colour.
   Rgb DacRgb(int i) const;
@@ -166,6 +182,21 @@ class VgaAdapter {
   CrtController crtc_;
   AttributeController attr_;
   std::array<DacEntry, 256> dac_{};
+  // Per line of 80 bytes of video memory; the scan-out maps the displayed rows onto them.
+  RowChanges<(kPlaneBytes + kBytesPerLine - 1) / kBytesPerLine> changes_;
+
+  void ScanOutRow(Frame& frame, int y, const std::array<std::array<Rgb, 2>, 256>& pairs) const;
+  void ColourPairs(std::array<std::array<Rgb, 2>, 256>& pairs) const;
 };
+
+template <typename Changed>
+void VgaAdapter::ScanOutRows(Frame& frame, Changed changed) const {
+  frame.border = DacRgb(attr_.overscan);
+  std::array<std::array<Rgb, 2>, 256> pairs;
+  ColourPairs(pairs);
+  for (int y = 0; y < kHeight; ++y) {
+    if (changed(y)) ScanOutRow(frame, y, pairs);
+  }
+}
 
 }  // namespace pc

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -133,17 +132,6 @@ struct Graphics {
   int textHorizontal = LeftText, textVertical = TopText;
   int textSize = 1;
 };
-
-// An inclusive pixel rectangle in screen coordinates.
-struct ClipBox {
-  std::int64_t x1, y1, x2, y2;
-};
-// Calls `plot` for every pixel of the line from (x1, y1) to (x2, y2) that lies in `box`, in
-// order along the major axis from the line's start. Work is proportional to the pixels
-// delivered, however far the end points lie outside the box. Coordinates must lie within
-// +-2^40.
-void TraceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-               const ClipBox& box, const std::function<void(std::int64_t, std::int64_t)>& plot);
 }  // namespace internal
 
 }  // namespace graph

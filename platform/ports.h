@@ -11,7 +11,36 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/vga_adapter.h"
+
 namespace ports {
+
+// The VGA's ports and the register indices that programs write, as the adapter knows them.
+inline constexpr std::uint16_t kSeqIndex = pc::VgaAdapter::kSeqIndex;
+inline constexpr std::uint16_t kSeqData = pc::VgaAdapter::kSeqData;
+inline constexpr std::uint16_t kGcIndex = pc::VgaAdapter::kGcIndex;
+inline constexpr std::uint16_t kGcData = pc::VgaAdapter::kGcData;
+inline constexpr std::uint16_t kCrtcIndex = pc::VgaAdapter::kCrtcIndex;
+inline constexpr std::uint16_t kCrtcData = pc::VgaAdapter::kCrtcData;
+inline constexpr std::uint16_t kInputStatus1 = pc::VgaAdapter::kInputStatus1;
+// Input Status 1 bit 3: vertical retrace.
+inline constexpr std::uint8_t kVerticalRetrace = pc::VgaAdapter::kVerticalRetrace;
+// Graphics controller indices (bank offset and extension lock: the Paradise extension, which
+// takes bank offsets only while the lock holds kUnlocked).
+inline constexpr std::uint8_t kSetReset = pc::VgaAdapter::kSetReset;
+inline constexpr std::uint8_t kEnableSetReset = pc::VgaAdapter::kEnableSetReset;
+inline constexpr std::uint8_t kDataRotate = pc::VgaAdapter::kDataRotate;
+inline constexpr std::uint8_t kReadMapSelect = pc::VgaAdapter::kReadMapSelect;
+inline constexpr std::uint8_t kGraphicsMode = pc::VgaAdapter::kGraphicsMode;
+inline constexpr std::uint8_t kBitMask = pc::VgaAdapter::kBitMask;
+inline constexpr std::uint8_t kBankOffset = pc::VgaAdapter::kBankOffset;
+inline constexpr std::uint8_t kExtensionLock = pc::VgaAdapter::kExtensionLock;
+inline constexpr std::uint8_t kUnlocked = pc::VgaAdapter::kUnlocked;
+// Sequencer index.
+inline constexpr std::uint8_t kMapMask = pc::VgaAdapter::kMapMask;
+// CRT controller indices: the display start address.
+inline constexpr std::uint8_t kStartHigh = pc::VgaAdapter::kStartHigh;
+inline constexpr std::uint8_t kStartLow = pc::VgaAdapter::kStartLow;
 
 void OutWord(std::uint16_t port, std::uint16_t value);
 void OutByte(std::uint16_t port, std::uint8_t value);

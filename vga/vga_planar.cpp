@@ -6,28 +6,25 @@ namespace vga_planar {
 
 namespace {
 
-constexpr std::uint16_t kSeqIndex = 0x3C4;
-constexpr std::uint16_t kSeqData = 0x3C5;
-constexpr std::uint16_t kGcIndex = 0x3CE;
-constexpr std::uint16_t kGcData = 0x3CF;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kInputStatus1 = 0x3DA;
-
-constexpr std::uint8_t kInRetrace = 0x08;  // Input Status 1 bit 3
-
-// Graphics controller register indices.
-constexpr std::uint8_t kSetReset = 0x00;
-constexpr std::uint8_t kEnableSetReset = 0x01;
-constexpr std::uint8_t kDataRotate = 0x03;
-constexpr std::uint8_t kReadMapSelect = 0x04;
-constexpr std::uint8_t kGraphicsMode = 0x05;
-constexpr std::uint8_t kBitMask = 0x08;
-constexpr std::uint8_t kBankOffset = 0x09;     // Paradise extension
-constexpr std::uint8_t kExtensionLock = 0x0F;  // Paradise extension
-// Sequencer and CRT controller register indices.
-constexpr std::uint8_t kMapMask = 0x02;
-constexpr std::uint8_t kStartAddressHigh = 0x0C;
-constexpr std::uint8_t kStartAddressLow = 0x0D;
+using ports::kBankOffset;
+using ports::kBitMask;
+using ports::kCrtcIndex;
+using ports::kDataRotate;
+using ports::kEnableSetReset;
+using ports::kExtensionLock;
+using ports::kGcData;
+using ports::kGcIndex;
+using ports::kGraphicsMode;
+using ports::kInputStatus1;
+using ports::kMapMask;
+using ports::kReadMapSelect;
+using ports::kSeqData;
+using ports::kSeqIndex;
+using ports::kSetReset;
+using ports::kStartHigh;
+using ports::kStartLow;
+using ports::kUnlocked;
+using ports::kVerticalRetrace;
 
 constexpr int kBytesPerLine = 80;
 
@@ -91,9 +88,9 @@ int BlockColumn(std::int16_t x) {
 }  // namespace
 
 void WaitRetrace() {
-  while (ports::InByte(kInputStatus1) & kInRetrace) {
+  while (ports::InByte(kInputStatus1) & kVerticalRetrace) {
   }
-  while (!(ports::InByte(kInputStatus1) & kInRetrace)) {
+  while (!(ports::InByte(kInputStatus1) & kVerticalRetrace)) {
   }
 }
 
@@ -106,11 +103,11 @@ void SetCopyWrite() {
 }
 
 void SetPages(std::int16_t pages) {
-  SetRegister(kGcIndex, kExtensionLock, 0x05);
+  SetRegister(kGcIndex, kExtensionLock, kUnlocked);
   SetRegister(kGcIndex, kBankOffset, (pages & 0x01) ? 0x0A : 0x00);
   SetRegister(kGcIndex, kExtensionLock, 0x00);
-  SetRegister(kCrtcIndex, kStartAddressHigh, (pages & 0x10) ? 0xA0 : 0x00);
-  SetRegister(kCrtcIndex, kStartAddressLow, 0x00);
+  SetRegister(kCrtcIndex, kStartHigh, (pages & 0x10) ? 0xA0 : 0x00);
+  SetRegister(kCrtcIndex, kStartLow, 0x00);
 }
 
 void PlotPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/font.h"
+#include "platform/line_trace.h"
 #include "tests/support/test_host.h"
 
 namespace {
