@@ -13,11 +13,15 @@
 
 #include "hosts/front_end.h"
 #include "hosts/web_keys.h"
+#include "hosts/window_view.h"
 #include "pc/machine.h"
 
 namespace hosts {
 
 namespace {
+
+// The frame last shown, for the page's 4:3 view (PcStretchedFrame).
+const pc::Frame* gShownFrame = nullptr;
 
 // The page's side (web/pc-web.js) provides Module.pc with these operations.
 EM_JS(void, JsPresent, (const pc::Rgb* pixels, int width, int height, pc::Rgb border),
@@ -29,6 +33,8 @@ EM_ASYNC_JS(void, JsNextFrame, (), { await Module.pc.nextFrame(); });
 
 class WebHost : public FrontEnd {
  public:
+  ~WebHost() override { gShownFrame = nullptr; }
+
   void Begin(pc::Machine& machine) override { Present(machine); }
 
   void WaitInput(pc::Machine& machine, pc::InputWait wait) override {
@@ -80,6 +86,7 @@ class WebHost : public FrontEnd {
 
   void Present(pc::Machine& machine) {
     machine.Render(frame_);
+    gShownFrame = &frame_;
     JsPresent(frame_.pixels.data(), frame_.width, frame_.height, frame_.border);
   }
 
@@ -102,6 +109,15 @@ namespace {
 constexpr std::size_t kKeyTextSize = 64;
 char keyEvent[2 * kKeyTextSize];
 }  // namespace
+
+// The frame last shown at 4:3 and `zoom` ((width x zoom) x (480 x zoom) pixels, as the window's
+// --aspect 4:3 shows it), for the page's 4:3 switch; null before the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const pc::Rgb* PcStretchedFrame(int zoom) {
+  static pc::Frame stretched;
+  if (!hosts::gShownFrame) return nullptr;
+  hosts::window::StretchToAspect(*hosts::gShownFrame, zoom, stretched);
+  return stretched.pixels.data();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* PcKeyEventBuffer() {
   return keyEvent;

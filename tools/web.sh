@@ -11,7 +11,12 @@ tools/setup.sh --web
 export NODE_PATH=/usr/share/nodejs
 test_programs=OFF
 [ "${1:-}" = "--test-build" ] && test_programs=ON
-emcmake cmake --preset web -DPC_WEB_TEST_PROGRAMS=$test_programs >/dev/null
+# The pictures of the page's program list come from the headless host of the native programs.
+cmake --preset run >/dev/null
+cmake --build build-run -j "$(nproc)" --target integrator_loop relay_loop deadtime_loop gain_loop \
+  vga_boxes vga_scroll dac_ramp vehicles
+emcmake cmake --preset web -DPC_WEB_TEST_PROGRAMS=$test_programs \
+  -DPC_WEB_PICTURES_FROM="$PWD/build-run/bin" >/dev/null
 cmake --build --preset web -j "$(nproc)"
 case "${1:-}" in --build-only | --test-build) exit 0 ;; esac
 exec node web/serve.mjs build-web/bin "${1:-8080}"

@@ -23,6 +23,20 @@ function pcKeyOf(module, event) {
   return module._PcKeyOf(modifiersOf(event));
 }
 
+// Room that the page keeps beside and below the canvas (its frame, the status line, the
+// legend's first lines), in CSS pixels; the page scrolls the frame to the top of the window.
+const FRAME_MARGIN = 96;
+const BELOW_CANVAS = 120;
+
+// The runtime ends a program by throwing ExitStatus out of its last callback, after onExit has
+// reported the end: that is the program's end, not an error of the page.
+window.addEventListener("unhandledrejection", (event) => {
+  if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
+});
+window.addEventListener("error", (event) => {
+  if (event.error && event.error.name === "ExitStatus") event.preventDefault();
+});
+
 // How many keys wait outside the program's own buffer, like keys typed ahead on a PC.
 const QUEUE_LIMIT = 16;
 
@@ -42,6 +56,10 @@ class PcSession {
     this.firstFrameMs = null;
     this.onKeyDown = (event) => this.keyDown(event);
     document.addEventListener("keydown", this.onKeyDown);
+    this.aspect = false;  // the 4:3 view
+    this.shown = null;    // the size of the frame last shown
+    this.onResize = () => this.refit();
+    window.addEventListener("resize", this.onResize);
   }
 
   keyDown(event) {
@@ -77,14 +95,57 @@ class PcSession {
 
   present(heap, pointer, width, height, border) {
     if (this.stopped) return;
-    if (!this.image || this.image.width !== width || this.image.height !== height) {
-      this.canvas.width = width;
-      this.canvas.height = height;
-      this.image = this.context.createImageData(width, height);
-      // The 640 x 200 screen is shown at 4:3, its rows doubled.
-      this.canvas.style.aspectRatio = height === 200 ? "640 / 400" : width + " / " + height;
+    this.shown = { width, height, pointer };
+    this.heap = heap;
+    const b = border >>> 0;
+    this.canvas.parentElement.style.backgroundColor =
+        "rgb(" + (b >>> 16) + "," + ((b >>> 8) & 255) + "," + (b & 255) + ")";
+    this.draw();
+    this.frames++;
+    if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.startTime;
+  }
+
+  // The whole zoom at which the 640 x 480 picture (the tallest screen) fits the window, in
+  // device pixels, so that every native pixel covers the same whole number of them.
+  zoom() {
+    const ratio = window.devicePixelRatio || 1;
+    const availWidth = (document.documentElement.clientWidth - FRAME_MARGIN) * ratio;
+    const availHeight = (window.innerHeight - BELOW_CANVAS) * ratio;
+    return Math.max(1, Math.floor(Math.min(availWidth / 640, availHeight / 480)));
+  }
+
+  // Draws the frame last shown: at its native grid, zoomed by the canvas's CSS size with sharp
+  // pixels (the 640 x 200 screen with its rows doubled), or at 4:3 (`aspect`) through the
+  // program's own stretch, as the window's --aspect 4:3 shows it.
+  draw() {
+    if (!this.shown) return;
+    const { width, height, pointer } = this.shown;
+    const ratio = window.devicePixelRatio || 1;
+    const zoom = this.zoom();
+    const module = this.moduleArg;
+    // The program's memory, as it is now (it may have grown since the frame was handed over).
+    const heap = (module && module.HEAPU32) || this.heap;
+    let source;
+    let drawWidth = width;
+    let drawHeight = height;
+    let cssWidth = width * zoom / ratio;
+    let cssHeight = height * (height === 200 ? 2 : 1) * zoom / ratio;
+    const stretched = this.aspect && height !== 480 && module && module.ready ?
+        module._PcStretchedFrame(zoom) : 0;
+    if (stretched) {
+      drawWidth = width * zoom;
+      drawHeight = 480 * zoom;
+      cssWidth = drawWidth / ratio;
+      cssHeight = drawHeight / ratio;
+      source = module.HEAPU32.subarray(stretched >> 2, (stretched >> 2) + drawWidth * drawHeight);
+    } else {
+      source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
     }
-    const source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
+    if (!this.image || this.image.width !== drawWidth || this.image.height !== drawHeight) {
+      this.canvas.width = drawWidth;
+      this.canvas.height = drawHeight;
+      this.image = this.context.createImageData(drawWidth, drawHeight);
+    }
     const target = this.image.data;
     for (let i = 0, j = 0; i < source.length; ++i, j += 4) {
       const rgb = source[i];
@@ -94,11 +155,19 @@ class PcSession {
       target[j + 3] = 255;
     }
     this.context.putImageData(this.image, 0, 0);
-    const b = border >>> 0;
-    this.canvas.parentElement.style.backgroundColor =
-        "rgb(" + (b >>> 16) + "," + ((b >>> 8) & 255) + "," + (b & 255) + ")";
-    this.frames++;
-    if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.startTime;
+    this.canvas.style.width = cssWidth + "px";
+    this.canvas.style.height = cssHeight + "px";
+  }
+
+  // The window changed its size, or the page the view: the picture is fitted again.
+  refit() {
+    if (!this.stopped) this.draw();
+  }
+
+  // Switches the 4:3 view on or off.
+  setAspect(on) {
+    this.aspect = on;
+    this.refit();
   }
 
   async start(factory, args) {
@@ -124,6 +193,7 @@ class PcSession {
   stop() {
     this.stopped = true;
     document.removeEventListener("keydown", this.onKeyDown);
+    window.removeEventListener("resize", this.onResize);
   }
 }
 

@@ -227,7 +227,95 @@ const CASES = [
   }],
   ...goldenCases().map((c) => [c.name + ": the golden pictures",
                                async (page, base) => replayGolden(page, base, c)]),
+  ["page: the canvas at the largest whole zoom that fits, at two window sizes", async (page, base) => {
+    for (const [width, height, zoom] of [[900, 700, 1], [1500, 1200, 2]]) {
+      await page.setViewportSize({ width, height });
+      await startProgram(page, base, "vehicles");
+      await waitIdle(page);
+      await expectCanvas(page, 640, 400, 640 * zoom, 400 * zoom, width + "x" + height);
+    }
+    // A resized window refits the picture while the program runs.
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.waitForFunction(() => document.getElementById("canvas").style.width === "640px");
+    await expectCanvas(page, 640, 400, 640, 400, "back at 900x700");
+    // The 640 x 200 screen has its rows doubled.
+    await page.setViewportSize({ width: 1500, height: 1200 });
+    await startProgram(page, base, "gain_loop");
+    await page.keyboard.type("0.5\n10\n1\nsn");
+    await waitIdle(page);
+    await expectCanvas(page, 640, 200, 1280, 800, "gain_loop at 1500x1200");
+  }],
+  ["page: the 4:3 switch shows every screen at 4:3", async (page, base) => {
+    await page.setViewportSize({ width: 1500, height: 1200 });
+    await startProgram(page, base, "gain_loop");
+    await page.check("#aspect");
+    await page.keyboard.type("0.5\n10\n1\nsn");
+    await waitIdle(page);
+    // Drawn at 4:3 through the program's stretch, at the window's zoom: 1280 x 960.
+    await expectCanvas(page, 1280, 960, 1280, 960, "gain_loop at 4:3");
+    // The picture stays sharp: most rows are pure black and white, a few blend two rows.
+    const grey = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let j = 0; j < d.length; j += 4) n += d[j] !== 0 && d[j] !== 255;
+      return n / (d.length / 4);
+    });
+    if (!(grey < 0.01)) throw new Error("a share of " + grey + " of the pixels is grey");
+    // Off again: the native grid, zoomed.
+    await page.uncheck("#aspect");
+    await expectCanvas(page, 640, 200, 1280, 800, "gain_loop square again");
+    await page.keyboard.press("e");
+    await page.waitForFunction(() => document.body.dataset.state === "ended");
+  }],
+  ["page: the legend of the running program", async (page, base) => {
+    await startProgram(page, base, "relay_loop");
+    const legend = await page.textContent("#legend");
+    for (const part of ["Abtastzeitkonstante [s]", "0.1", "darzustellender Zeitbereich [s]",
+                        "Amplitudenfaktor", "F9", "F10", "Ctrl"]) {
+      if (!legend.includes(part)) throw new Error("the legend lacks " + part + ": " + legend);
+    }
+    await startProgram(page, base, "dac_ramp");
+    const demo = await page.textContent("#legend");
+    if (!/red ramp/.test(demo) || /Abtastzeitkonstante/.test(demo)) {
+      throw new Error("dac_ramp's legend: " + demo);
+    }
+  }],
+  ["page: the program list shows a picture of each program", async (page, base) => {
+    await page.goto(base + "index.html");
+    await page.waitForFunction(() => [...document.querySelectorAll("#programs img")]
+                                         .every((i) => i.complete));
+    const pictures = await page.evaluate(() =>
+      [...document.querySelectorAll("#programs button")].map((b) => ({
+        id: b.id, width: b.querySelector("img").naturalWidth,
+        height: b.querySelector("img").naturalHeight, text: b.textContent })));
+    const sizes = { integrator_loop: 200, relay_loop: 200, deadtime_loop: 200, gain_loop: 200,
+                    vga_boxes: 480, vga_scroll: 480, dac_ramp: 480, vehicles: 400 };
+    if (pictures.length !== 8) throw new Error(pictures.length + " programs listed");
+    for (const p of pictures) {
+      const name = p.id.replace("run-", "");
+      if (p.width !== 640 || p.height !== sizes[name]) {
+        throw new Error(name + "'s picture is " + p.width + "x" + p.height);
+      }
+      if (p.text.length < name.length + 20) throw new Error(name + " has no line on what it shows");
+    }
+  }],
 ];
+
+// The canvas holds `width` x `height` pixels and shows them at `cssWidth` x `cssHeight`, inside
+// the window.
+async function expectCanvas(page, width, height, cssWidth, cssHeight, label) {
+  const got = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height,
+             right: r.right, bottom: r.bottom, innerWidth, innerHeight };
+  });
+  if (got.width !== width || got.height !== height || got.cssWidth !== cssWidth ||
+      got.cssHeight !== cssHeight || got.right > got.innerWidth || got.bottom > got.innerHeight) {
+    throw new Error(label + ": " + JSON.stringify(got));
+  }
+}
 
 const browser = await chromium.launch({
   executablePath: findChromium(),
@@ -240,8 +328,15 @@ let passed = 0;
 let failed = 0;
 for (const [name, body] of CASES) {
   const page = await browser.newPage();
+  // The browser's console stays clean: no page error, no failed request, no error message.
+  const problems = [];
+  page.on("pageerror", (e) => problems.push("page error: " + e.message));
+  page.on("requestfailed", (r) => problems.push("failed request: " + r.url()));
+  page.on("response", (r) => { if (r.status() >= 400) problems.push(r.status() + " " + r.url()); });
+  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
   try {
     await body(page, base);
+    if (problems.length) throw new Error("the console shows " + problems.join("; "));
     passed++;
     console.log("ok   " + name);
   } catch (e) {
