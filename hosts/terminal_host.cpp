@@ -150,21 +150,18 @@ void TerminalHost::End(Session&, pc::Machine& machine, const pc::Termination*, i
 
 void TerminalHost::Present(pc::Machine& machine) {
   if (!signals::Active()) return;  // stopped: the terminal belongs to the shell
-  // The status line takes the row below the picture: under the text screen's 25 rows when the
-  // terminal has more, under the graphics picture fitted to one row less.
+  // The status line (the runs' parameters) takes the row below the graphics picture as it is
+  // fitted, where the terminal has one to spare; the text screen (the dialog, the end) has none.
   int statusRow = -1;
   if (machine.Mode() == pc::VideoMode::kText) {
     ComposeText(machine.Text(), columns_, rows_, picture_);
     pictureIsGraphics_ = false;
-    if (!status_.empty() && rows_ > pc::TextScreen::kRows) statusRow = pc::TextScreen::kRows;
   } else {
     machine.Render(frame_);
     const pc::Rgb background =
         machine.Mode() == pc::VideoMode::kVga640x480 ? machine.Vga().ColourRgb(0) : pc::Rgb{0};
-    const bool withStatus = !status_.empty() && rows_ >= 4;
-    const GraphicsLayout layout =
-        FitGraphics(columns_, withStatus ? rows_ - 1 : rows_, cellAspect_);
-    if (withStatus) statusRow = layout.top + layout.rows;
+    const GraphicsLayout layout = FitGraphics(columns_, rows_, cellAspect_);
+    if (!status_.empty() && layout.top + layout.rows < rows_) statusRow = layout.top + layout.rows;
     // Scaling costs far more than the comparison: an unchanged screen (a program polling the
     // keyboard over a finished picture) is not scaled again.
     const bool same = pictureIsGraphics_ && picture_.columns == columns_ &&
