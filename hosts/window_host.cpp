@@ -33,6 +33,7 @@
 #include "hosts/session.h"
 #include "hosts/snapshot.h"
 #include "hosts/window_keys.h"
+#include "hosts/window_module.h"
 #include "hosts/window_view.h"
 #include "hosts/x11_errors.h"
 #include "pc/machine.h"
@@ -637,11 +638,12 @@ void WindowHost::End(Session& session, pc::Machine& machine, const pc::Terminati
 
 }  // namespace
 
-std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
-                                           std::string& error) {
-  auto host = std::make_unique<WindowHost>(name, options);
-  if (!host->Open(error)) return nullptr;
-  return host;
-}
-
 }  // namespace hosts
+
+// The module's entry point (hosts/window_module.h), called by the program's window loader.
+extern "C" __attribute__((visibility("default"))) hosts::Display* PcMakeWindowDisplay(
+    const hosts::Options& options, const char* name, std::string& error) {
+  auto host = std::make_unique<hosts::WindowHost>(name, options);
+  if (!host->Open(error)) return nullptr;
+  return host.release();
+}
