@@ -16,7 +16,8 @@ namespace hosts {
 namespace {
 
 // The module's file: PC_WINDOW_MODULE is its path relative to the folder of the program, the
-// same in the build tree (bin/ and lib/pcloops/) as installed (/usr/bin and /usr/lib/pcloops).
+// same in the build tree (bin/ and lib/pcloops/modules/) as installed (/usr/bin and
+// /usr/lib/pcloops/modules/).
 std::string WindowModulePath() {
   std::string exe(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());

@@ -49,7 +49,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libpng16-16; do
   [[ "$depends" == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
 done
+window=
 if [ -n "$(find "$build/hosts" -name 'window_host.cpp.o' -print -quit)" ]; then
+  window=/usr/lib/pcloops/modules/pcloops_window.so
+  # SDL2 is the window module's dependency, not the programs'.
   [[ "$depends" == *"libsdl2-2.0-0 "* ]] || fail "Depends lacks libsdl2-2.0-0: $depends"
 fi
 if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then
@@ -92,6 +95,13 @@ for p in $programs; do
 
   out=$("$installed" --version)
   [ "$out" = "$p (pcloops) $version" ] || fail "$p --version says '$out'"
+  if [ -n "$window" ]; then
+    # The installed program finds the installed window module: on a display that no X server
+    # serves, the refusal is the module's own.
+    err=$(env -u WAYLAND_DISPLAY DISPLAY=:9997 "$installed" </dev/null 2>&1 >/dev/null)
+    [[ "$err" == *"cannot open a window on DISPLAY=:9997"* ]] ||
+      fail "installed $p does not load its window module: $err"
+  fi
 
   # The installed program draws what the build tree's draws.
   for where in installed built; do
@@ -136,7 +146,7 @@ for p in $programs; do
     [ "$(png_size "$icon")" = "${s}x$s" ] || fail "$icon is $(png_size "$icon")"
   done
 done
-for path in /usr/share/doc/pcloops/copyright /usr/share/doc/pcloops/changelog.gz; do
+for path in /usr/share/doc/pcloops/copyright /usr/share/doc/pcloops/changelog.gz $window; do
   grep -qx "$path" <<<"$listed" || fail "$path is not in the package's file list"
 done
 
