@@ -37,17 +37,18 @@ window.addEventListener("error", (event) => {
   if (event.error && event.error.name === "ExitStatus") event.preventDefault();
 });
 
-// How many keys wait outside the program's own buffer, like keys typed ahead on a PC.
-const QUEUE_LIMIT = 16;
-
 class PcSession {
   constructor(name, canvas, onEnd) {
     this.name = name;
     this.canvas = canvas;
     this.context = canvas.getContext("2d");
     this.onEnd = onEnd;
+    // Typed keys on their way to the program, which takes them all whenever it runs: its own
+    // type-ahead queue bounds them.
     this.keys = [];
     this.keyWaiter = null;
+    // The canvas's pixels at each snapshot of the key script, by the snapshot's name.
+    this.snapshots = {};
     this.waiting = false;
     this.stopped = false;
     this.errors = [];
@@ -67,7 +68,12 @@ class PcSession {
     const key = pcKeyOf(this.moduleArg, event);
     if (key < 0) return;
     event.preventDefault();
-    if (this.keys.length < QUEUE_LIMIT) this.keys.push(key);
+    this.keys.push(key);
+    this.wake();
+  }
+
+  // Resumes a program sleeping for a key.
+  wake() {
     if (this.keyWaiter) {
       const wake = this.keyWaiter;
       this.keyWaiter = null;
@@ -75,21 +81,29 @@ class PcSession {
     }
   }
 
-  // The interface the program's host calls (Module.pc).
+  // The interface the program's host calls (Module.pc). The waits resolve to 1 once the
+  // session is stopped, and the program then ends.
   hostInterface() {
     return {
       present: (heap, pixels, width, height, border) =>
           this.present(heap, pixels, width, height, border),
-      takeKey: () => (this.keys.length ? this.keys.shift() : -1),
+      takeKey: () => (this.keys.length && !this.stopped ? this.keys.shift() : -1),
       waitKey: () => new Promise((resolve) => {
-        if (this.keys.length) {
-          resolve();
+        if (this.keys.length || this.stopped) {
+          resolve(this.stopped ? 1 : 0);
         } else {
           this.waiting = true;  // the program sleeps until the next key
-          this.keyWaiter = () => { this.waiting = false; resolve(); };
+          this.keyWaiter = () => { this.waiting = false; resolve(this.stopped ? 1 : 0); };
         }
       }),
-      nextFrame: () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+      nextFrame: () => new Promise((resolve) => {
+        if (this.stopped) resolve(1);
+        else requestAnimationFrame(() => resolve(this.stopped ? 1 : 0));
+      }),
+      snapshot: (name) => {
+        this.snapshots[name] = this.context.getImageData(0, 0, this.canvas.width,
+                                                         this.canvas.height);
+      },
     };
   }
 
@@ -190,10 +204,14 @@ class PcSession {
     this.onEnd(code, this.errors.join("\n"));
   }
 
+  // Stops the program for good: its next wait ends it, and nothing of it reaches the page.
   stop() {
+    if (this.stopped) return;
     this.stopped = true;
     document.removeEventListener("keydown", this.onKeyDown);
     window.removeEventListener("resize", this.onResize);
+    this.keys = [];
+    this.wake();
   }
 }
 
