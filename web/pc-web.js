@@ -8,19 +8,18 @@ function modifiersOf(event) {
       (event.metaKey ? 8 : 0) | (event.getModifierState("AltGraph") ? 16 : 0);
 }
 
-// The PC key (code | scan << 8) for a keydown event, from the program's own key table, or -1
-// when it has none (or the program is not ready yet).
-function pcKeyOf(module, event) {
-  if (!module || !module.ready) return -1;
+// The PC key (code | scan << 8) for a keydown event (its code, key text and modifiers), from
+// the program's own key table, or -1 when it has none.
+function pcKeyOf(module, code, key, modifiers) {
   // The event's code and key text go into the program's buffer, each at most 63 bytes.
   const buffer = module._PcKeyEventBuffer();
   const encoder = new TextEncoder();
-  [event.code || "", event.key || ""].forEach((text, half) => {
+  [code || "", key || ""].forEach((text, half) => {
     const bytes = encoder.encode(text).subarray(0, 63);
     module.HEAPU8.set(bytes, buffer + half * 64);
     module.HEAPU8[buffer + half * 64 + bytes.length] = 0;
   });
-  return module._PcKeyOf(modifiersOf(event));
+  return module._PcKeyOf(modifiers);
 }
 
 // Room that the page keeps beside and below the canvas (its frame, the status line, the
@@ -64,9 +63,15 @@ class PcSession {
 
   keyDown(event) {
     if (this.stopped) return;
-    const key = pcKeyOf(this.moduleArg, event);
-    if (key < 0) return;
-    event.preventDefault();
+    const module = this.moduleArg;
+    let key = { code: event.code, key: event.key, modifiers: modifiersOf(event) };
+    if (module && module.ready) {
+      key = pcKeyOf(module, key.code, key.key, key.modifiers);
+      if (key < 0) return;
+      event.preventDefault();
+    }
+    // A key typed while the program loads waits as the event; the key table turns it into the
+    // PC's key when the program takes it.
     if (this.keys.length < QUEUE_LIMIT) this.keys.push(key);
     if (this.keyWaiter) {
       const wake = this.keyWaiter;
@@ -80,7 +85,14 @@ class PcSession {
     return {
       present: (heap, pixels, width, height, border) =>
           this.present(heap, pixels, width, height, border),
-      takeKey: () => (this.keys.length ? this.keys.shift() : -1),
+      takeKey: () => {
+        while (this.keys.length) {
+          const k = this.keys.shift();
+          const pc = typeof k === "number" ? k : pcKeyOf(this.moduleArg, k.code, k.key, k.modifiers);
+          if (pc >= 0) return pc;
+        }
+        return -1;
+      },
       waitKey: () => new Promise((resolve) => {
         if (this.keys.length) {
           resolve();
