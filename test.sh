@@ -6,10 +6,20 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 tools/setup.sh
 
+echo "== format check"
+# Every C++ file of the project as clang-format (.clang-format) writes it.
+find . \( -path './build*' -o -path '*/node_modules' -o -path './.git' \) -prune -o \
+     \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 echo "== build and unit/program tests"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== clang-tidy (.clang-tidy) over every file of the build"
+run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option >build/clang-tidy.log 2>&1 ||
+  { grep -E 'warning:|error:' build/clang-tidy.log | sort -u | head -40; exit 1; }
+echo "clang-tidy: clean"
 
 echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null

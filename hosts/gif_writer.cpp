@@ -258,13 +258,10 @@ bool GifWriter::WriteHeader() {
   // The Netscape application extension: play the animation over and over.
   static const GifByteType kNetscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kLoopForever[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, sizeof kNetscape, kNetscape) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-    return false;
-  }
-  return true;
+  return EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+         EGifPutExtensionBlock(gif_, sizeof kNetscape, kNetscape) != GIF_ERROR &&
+         EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) != GIF_ERROR &&
+         EGifPutExtensionTrailer(gif_) != GIF_ERROR;
 }
 
 bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
@@ -297,11 +294,8 @@ bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& in
   // giflib keeps a copy of the table.
   const int described = EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map);
   GifFreeMapObject(map);
-  if (described == GIF_ERROR || EGifPutLine(gif_, const_cast<GifPixelType*>(indices.data()),
-                                            static_cast<int>(indices.size())) == GIF_ERROR) {
-    return false;
-  }
-  return true;
+  return described != GIF_ERROR && EGifPutLine(gif_, const_cast<GifPixelType*>(indices.data()),
+                                               static_cast<int>(indices.size())) != GIF_ERROR;
 }
 
 bool GifWriter::WritePending(pc::Nanos until) {

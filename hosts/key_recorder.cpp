@@ -37,7 +37,7 @@ std::string NameOf(pc::KeyStroke key, bool codeOnly) {
       if (stroke->scan != key.scan && !(codeOnly && key.code != 0)) continue;
       // A key that types a character needs a modifier to be named.
       if (k.typesCharacter && (modifiers & (keys::kCtrl | keys::kAlt)) == 0) continue;
-      const std::string text = Braced(k.name, modifiers);
+      std::string text = Braced(k.name, modifiers);
       const auto back = keys::StrokeOfName(std::string_view(text).substr(1, text.size() - 2));
       if (back && back->code == key.code && (key.code != 0 || back->scan == key.scan)) {
         return text;

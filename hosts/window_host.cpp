@@ -159,6 +159,8 @@ class WindowHost final : public FrontEnd {
   // program may have changed the screen since it was rendered.
   pc::Frame shown_;
   pc::Frame scratch_;
+  pc::Machine::ScreenMark scratchMark_;  // the picture scratch_ holds
+  std::vector<bool> scratchRows_;        // the rows its last look rendered
   bool stale_ = true;
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
@@ -435,17 +437,24 @@ bool WindowHost::PresentPending(const pc::Machine& machine) const {
 
 // Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
-  machine.Render(scratch_);
+  // Only the rows the screen reports changed since the last look are rendered into scratch_,
+  // which holds the same picture as shown_ between two looks; only they are compared.
+  machine.RenderChanges(scratch_, scratchMark_, scratchRows_);
   stale_ = false;
   if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
       scratch_.border != shown_.border) {
-    std::swap(scratch_, shown_);
+    shown_ = scratch_;
     changed_.Reset(shown_.width, shown_.height);
     changed_.MarkAll();
     redraw_ = true;
     return;
   }
-  if (changed_.MarkDifferences(shown_, scratch_)) std::swap(scratch_, shown_);
+  if (!changed_.MarkDifferences(shown_, scratch_, scratchRows_)) return;
+  const auto width = static_cast<std::size_t>(shown_.width);
+  for (std::size_t y = 0; y < scratchRows_.size(); ++y) {
+    if (!scratchRows_[y]) continue;
+    std::memcpy(&shown_.pixels[y * width], &scratch_.pixels[y * width], sizeof(pc::Rgb) * width);
+  }
 }
 
 bool WindowHost::EnsureTexture() {

@@ -116,9 +116,16 @@ void ChangedTiles::Mark(int column, int row) {
 }
 
 bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next) {
+  return MarkDifferences(previous, next,
+                         std::vector<bool>(static_cast<std::size_t>(height_), true));
+}
+
+bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
+                                   const std::vector<bool>& rows) {
   const std::size_t rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(width_);
   bool differ = false;
   for (int y = 0; y < height_; ++y) {
+    if (!rows[static_cast<std::size_t>(y)]) continue;
     const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     if (std::memcmp(a, b, rowBytes) == 0) continue;

@@ -64,6 +64,9 @@ class ChangedTiles {
   // Marks the tiles in which `next` differs from `previous`; both have the size of Reset.
   // True when they differ at all.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next);
+  // The same over the pixel rows y with rows[y] only (the rows the screen reports changed).
+  bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
+                       const std::vector<bool>& rows);
 
   int Count() const { return count_; }
   int Total() const { return static_cast<int>(changed_.size()); }

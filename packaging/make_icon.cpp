@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,8 +61,8 @@ Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bo
   const double shownW = w;
   const double shownH = static_cast<double>(h) * rowScale;
   const double scale = size / std::max(shownW, shownH);  // icon pixels per shown pixel
-  const int iconW = fill ? size : std::max(1, static_cast<int>(shownW * scale + 0.5));
-  const int iconH = fill ? size : std::max(1, static_cast<int>(shownH * scale + 0.5));
+  const int iconW = fill ? size : std::max(1, static_cast<int>(std::lround(shownW * scale)));
+  const int iconH = fill ? size : std::max(1, static_cast<int>(std::lround(shownH * scale)));
   const int left = (size - iconW) / 2;
   const int top = (size - iconH) / 2;
   for (int iy = 0; iy < iconH; ++iy) {
@@ -88,7 +89,7 @@ Image MakeIcon(const Image& shot, int x0, int y0, int w, int h, int rowScale, bo
       unsigned char* q = &icon.rgba[(static_cast<std::size_t>(top + iy) * size + left + ix) * 4];
       for (int c = 0; c < 3; ++c) {
         const double mean = sum[c] / count;
-        q[c] = static_cast<unsigned char>(std::max(mean, 0.75 * brightest[c]) + 0.5);
+        q[c] = static_cast<unsigned char>(std::lround(std::max(mean, 0.75 * brightest[c])));
       }
       q[3] = 255;
     }

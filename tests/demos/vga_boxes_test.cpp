@@ -111,7 +111,7 @@ class VgaBoxesInProcess : public ::testing::Test {
 TEST_F(VgaBoxesInProcess, EveryFigureOfThePassesIsShownForOneFrameOverTheStaticFigure) {
   // Frame 0 shows the static figure; then frame 2j + 1 shows figure j (counted over all
   // passes) and frame 2j + 2 the static figure again.
-  const IndexScreen still = StaticFigure();
+  const IndexScreen& still = StaticFigure();
   int checked = 0;
   host.onFrame = [&](pc::Machine& m, int frame) {
     const IndexScreen shown = testing_support::Displayed(m.Vga());
@@ -168,7 +168,7 @@ TEST_F(VgaBoxesInProcess, FiguresOnTheBlackBackground) {
     if (k == kFiguresPerPass - 1) {
       // The last figure spans x 220 to 419 and y 220 to 259.
       int minX = 640, maxX = -1, minY = 480, maxY = -1;
-      const IndexScreen still = StaticFigure();
+      const IndexScreen& still = StaticFigure();
       for (int py = 0; py < 480; ++py)
         for (int px = 0; px < 640; ++px)
           if (vga.DisplayedPixel(px, py) != still.At(px, py)) {

@@ -331,7 +331,7 @@ TEST_F(Painter, AnySequenceOfScreensEndsShowingTheLastOne) {
       for (auto& c : cells) {
         if (random() % 3 == 0) {
           c.dots = static_cast<std::uint8_t>(1 + random() % 255);
-          c.colour = static_cast<std::int8_t>(random() % 16);
+          c.colour = static_cast<std::int16_t>(random() % 16);
         }
       }
       hosts::ComposeGraphics(cells, layout, static_cast<int>(random() % 2), columns, rows, picture);
