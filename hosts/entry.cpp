@@ -65,20 +65,16 @@ bool HaveDisplay() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-// Chooses the front end; sets options.terminal when the terminal is chosen without being asked
+// Chooses the display; sets options.terminal when the terminal is chosen without being asked
 // for (no display, or no window in this build, but a terminal).
-std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
-  if (options.headless) {
-    KeyScript script;
-    if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
-    return MakeHeadlessFrontEnd(std::move(script));
-  }
+std::unique_ptr<Display> MakeDisplay(Options& options, const char* name, std::string& error) {
+  if (options.headless) return std::make_unique<HeadlessDisplay>();
   if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
-  if (options.terminal) return MakeTerminalFrontEnd(options, name, error);
-  std::unique_ptr<FrontEnd> window = MakeWindowFrontEnd(options, name, error);
+  if (options.terminal) return MakeTerminalDisplay(options, name, error);
+  std::unique_ptr<Display> window = MakeWindowDisplay(options, name, error);
   if (!window && InTerminal()) {
     std::string terminalError;
-    if (auto terminal = MakeTerminalFrontEnd(options, name, terminalError)) {
+    if (auto terminal = MakeTerminalDisplay(options, name, terminalError)) {
       options.terminal = true;
       error.clear();
       return terminal;
@@ -87,6 +83,15 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::
   return window;
 }
 
+// The session of the chosen display with the options' key script.
+std::unique_ptr<FrontEnd> MakeFrontEnd(Options& options, const char* name, std::string& error) {
+  KeyScript script;
+  if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
+  std::unique_ptr<Display> display = MakeDisplay(options, name, error);
+  if (!display) return nullptr;
+  return std::make_unique<Session>(std::move(display), std::move(script),
+                                   options.headless ? "headless" : name);
+}
 // What a simulator reports of its runs goes to the front end (the parameters) and to the
 // export file, if there is one. A failed write ends the session.
 class SessionRunLog final : public pc::RunLog {
@@ -256,7 +261,7 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     messages.clear();
   }
   try {
-    frontEnd->End(*machine, end ? &*end : nullptr);
+    frontEnd->End(*machine, end ? &*end : nullptr, exitCode);
   } catch (pc::Termination&) {
     // The window was closed while showing the final screen.
   }

@@ -11,6 +11,8 @@
 
 namespace hosts {
 
+class Display;
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -31,9 +33,9 @@ class FrontEnd : public pc::Host {
  public:
   // Before the program's first statement.
   virtual void Begin(pc::Machine& /*machine*/) {}
-  // After the program has ended, by returning (`end` is null) or by a termination. The final
-  // snapshot is already written. A window may keep showing the screen here.
-  virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/) {}
+  // After the program has ended, by returning (`end` is null) or by a termination, with
+  // `exitCode`. The final snapshot is already written. A window keeps showing the screen here.
+  virtual void End(pc::Machine& /*machine*/, const pc::Termination* /*end*/, int /*exitCode*/) {}
   // A simulator's run is about to be drawn with the parameters of `line`: shown beside the PC's
   // screen where the front end has room for it.
   virtual void ShowParameters(const std::string& /*line*/) {}
@@ -49,13 +51,14 @@ inline constexpr int kDisplayLostStatus = 69;
 // Has a lost connection to the X server end the session by EndAfterDisplayLost (the window,
 // when it runs on X11).
 void WatchX11Connection();
-// Front ends built into this binary besides the headless one (headless_host.h); each returns
-// null with `error` set when it cannot run here. A build without a window or a terminal links
-// a variant that always refuses (no_window.cpp, web_host.cpp).
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
+// Displays of a session (session.h) built into this binary besides the headless one
+// (headless_host.h); each returns null with `error` set when it cannot run here. A build
+// without a window or a terminal links a variant that always refuses (no_window.cpp; the web
+// page's is web_host.cpp).
+std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
+                                           std::string& error);
+std::unique_ptr<Display> MakeTerminalDisplay(const Options& options, const char* name,
                                              std::string& error);
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
-                                               std::string& error);
 
 // The largest key script file that --keys-file takes.
 inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;

@@ -3,8 +3,6 @@
 // script does not give.
 #pragma once
 
-#include <memory>
-
 #include "hosts/session.h"
 
 namespace hosts {
@@ -15,7 +13,5 @@ class HeadlessDisplay final : public Display {
   // Never called: the session ends instead.
   void Wait(Session&, pc::Machine&, pc::Nanos) override {}
 };
-
-std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(KeyScript script);
 
 }  // namespace hosts

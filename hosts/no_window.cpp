@@ -1,17 +1,17 @@
 // Stand-ins for builds without a window or terminal front end.
-#include "hosts/front_end.h"
+#include "hosts/session.h"
 
 namespace hosts {
 
 #ifndef PC_HAVE_WINDOW
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::string& error) {
+std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::string& error) {
   error = "this build has no window; run with --headless (see --help)";
   return nullptr;
 }
 #endif
 
 #ifndef PC_HAVE_TERMINAL
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options&, const char*, std::string& error) {
+std::unique_ptr<Display> MakeTerminalDisplay(const Options&, const char*, std::string& error) {
   error = "this build has no terminal front end; run with --headless (see --help)";
   return nullptr;
 }

@@ -60,7 +60,11 @@ pc::Nanos Session::Now() const {
   return real_ ? Elapsed() - heldBack_ : now_;
 }
 
-bool Session::Type(pc::KeyStroke key) {
+bool Session::Type(pc::Machine& machine, pc::KeyStroke key) {
+  if (typedCount_ == 0 && !machine.Keys().Full()) {
+    Deliver(machine, key);
+    return true;
+  }
   if (typedCount_ == kTypeAhead) return false;
   typed_[static_cast<std::size_t>((typedHead_ + typedCount_) % kTypeAhead)] = key;
   ++typedCount_;
@@ -87,6 +91,10 @@ void Session::PresentNow(pc::Machine& machine) {
     if (capture_) CaptureFrame(machine, Now());
   }
   display_->Present(machine);
+}
+
+bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
+  return WriteSnapshot(std::string(path), machine, error);
 }
 
 #ifdef PC_HAVE_GIF
@@ -165,7 +173,7 @@ bool Session::FinishFiles(pc::Machine& machine, std::string& error) {
 
 void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
   std::string error;
-  if (!WriteSnapshot(std::string(path), machine, error)) {
+  if (!display_->Snapshot(machine, path, error)) {
     throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
   }
 }
@@ -368,8 +376,8 @@ void Session::Begin(pc::Machine& machine) {
   PresentNow(machine);
 }
 
-void Session::End(pc::Machine& machine, const pc::Termination* end) {
-  display_->End(*this, machine, end);
+void Session::End(pc::Machine& machine, const pc::Termination* end, int exitCode) {
+  display_->End(*this, machine, end, exitCode);
 }
 
 }  // namespace hosts

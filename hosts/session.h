@@ -55,8 +55,8 @@ class Display {
   virtual void Begin(Session& /*session*/, pc::Machine& /*machine*/) {}
   // After the program's end (the final snapshot is written); a window keeps the final screen
   // here until a key or a close.
-  virtual void End(Session& /*session*/, pc::Machine& /*machine*/, const pc::Termination* /*end*/) {
-  }
+  virtual void End(Session& /*session*/, pc::Machine& /*machine*/, const pc::Termination* /*end*/,
+                   int /*exitCode*/) {}
   // Brings the display up to date with the screen.
   virtual void Present(pc::Machine& /*machine*/) {}
   // Handles the input that has arrived, without waiting: keys to Session::Type, a closed
@@ -70,6 +70,9 @@ class Display {
   virtual void FrameReached(Session& /*session*/, pc::Machine& /*machine*/) {}
   // A line of status text, where the front end has room for one.
   virtual void ShowStatus(std::string_view /*text*/) {}
+  // A snapshot the script asks for; false with `error` set when it cannot be written. Files
+  // by default; the web page keeps the canvas instead.
+  virtual bool Snapshot(pc::Machine& machine, std::string_view path, std::string& error);
 };
 
 class Session final : public FrontEnd {
@@ -93,11 +96,12 @@ class Session final : public FrontEnd {
   pc::Nanos Now() const override;
   // FrontEnd
   void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const pc::Termination* end) override;
+  void End(pc::Machine& machine, const pc::Termination* end, int exitCode) override;
 
-  // For the display: a key the user typed; false when the type-ahead queue is full and the key
-  // is dropped.
-  bool Type(pc::KeyStroke key);
+  // For the display: a key the user typed. It enters the keyboard buffer at once when the
+  // buffer has room and nothing waits before it, as the PC's keyboard interrupt enters it;
+  // otherwise it waits in the type-ahead queue. False when that is full and the key dropped.
+  bool Type(pc::Machine& machine, pc::KeyStroke key);
   // For the display: the user closed the window or the page. The program ends at its next
   // contact with the session, with exit status 0.
   void Close() { closed_ = true; }

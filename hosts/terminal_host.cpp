@@ -10,187 +10,39 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <deque>
-#include <optional>
 #include <vector>
 
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_painter.h"
+#include "hosts/terminal_signals.h"
 #include "pc/machine.h"
 
 namespace hosts {
 
 namespace {
 
-// The screen is brought up to date at most this often while the program runs; a program that
-// waits for a key sees it at once.
+namespace signals = terminal_signals;
+using signals::WriteAll;
+
+// The screen is brought up to date at most this often while the program runs.
 constexpr pc::Nanos kPresentInterval = 1'000'000'000 / 30;
-// How long a test for a waiting key waits when none has arrived, so that a program polling
-// the keyboard does not keep a core busy.
-constexpr pc::Nanos kPollWait = 1'000'000;
 
-// What the signal handlers need, set while the terminal is in raw mode. Plain globals: a
-// handler may read only these.
-int gInputFd = -1;
-int gOutputFd = -1;
-termios gSaved{};
-termios gRaw{};  // the modes the front end runs the terminal in
-volatile std::sig_atomic_t gActive = 0;
-volatile std::sig_atomic_t gParkRow = 1;
-int gWakePipe[2] = {-1, -1};
-
-// The signals after which the terminal is given back before the process ends by them.
-constexpr std::array<int, 5> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
-std::array<struct sigaction, kEndSignals.size()> gOldEnd{};
-struct sigaction gOldTstp {};
-struct sigaction gOldCont {};
-struct sigaction gOldWinch {};
-
-// Terminal modes back to normal: any sequence cut short by the signal cancelled (CAN), sync
-// mode ended, attributes reset, autowrap on, cursor visible on the line below the picture.
-const char kLeaveModes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone; nothing more to do
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-// Async-signal-safe: no allocation, only write() and tcsetattr().
-void GiveBackFromSignal(bool lineFeed) {
-  if (!gActive) return;
-  gActive = 0;
-  WriteAll(gOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
-  if (lineFeed) {
-    // "ESC [ row ; 1 H CR LF", the row written out by hand.
-    char buf[32];
-    std::size_t n = 0;
-    buf[n++] = '\x1b';
-    buf[n++] = '[';
-    char digits[12];
-    std::size_t d = 0;
-    for (long row = gParkRow; row > 0 && d < sizeof digits; row /= 10) {
-      digits[d++] = static_cast<char>('0' + row % 10);
-    }
-    if (d == 0) digits[d++] = '1';
-    while (d > 0) buf[n++] = digits[--d];
-    buf[n++] = ';';
-    buf[n++] = '1';
-    buf[n++] = 'H';
-    buf[n++] = '\r';
-    buf[n++] = '\n';
-    WriteAll(gOutputFd, buf, n);
-  }
-  ::tcsetattr(gInputFd, TCSADRAIN, &gSaved);
-}
-
-void Wake(char why) {
-  if (gWakePipe[1] >= 0) {
-    const ssize_t ignored = ::write(gWakePipe[1], &why, 1);
-    (void)ignored;  // a full pipe already holds a wake-up
-  }
-}
-
-void OnEndSignal(int sig) {
-  GiveBackFromSignal(true);
-  // End by the signal as if no handler had been there.
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-void InstallStopHandler();
-
-void OnStopSignal(int) {
-  const int savedErrno = errno;
-  const bool wasActive = gActive != 0;
-  GiveBackFromSignal(true);
-  // Stop as if no handler had been there, at once: while the handler runs the signal is
-  // blocked, so it is raised and unblocked here.
-  std::signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  // Continued, or never stopped (a process group without a shell to continue it cannot stop):
-  // the terminal is taken again and the main loop redraws it.
-  InstallStopHandler();
-  if (wasActive) {
-    ::tcsetattr(gInputFd, TCSADRAIN, &gRaw);
-    gActive = 1;
-    Wake('c');
-  }
-  errno = savedErrno;
-}
-
-// Continued after any stop (also SIGSTOP, which no handler sees): the shell may have changed
-// the terminal's modes meanwhile, so the main loop takes it again and redraws.
-void OnContinueSignal(int) {
-  const int savedErrno = errno;
-  Wake('c');
-  errno = savedErrno;
-}
-
-void OnWindowChange(int) {
-  const int savedErrno = errno;
-  Wake('w');
-  errno = savedErrno;
-}
-
-void Install(int sig, void (*handler)(int), struct sigaction* old) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and sees the wake-up
-  ::sigaction(sig, &action, old);
-}
-
-void InstallStopHandler() {
-  Install(SIGTSTP, &OnStopSignal, nullptr);
-}
-
-bool MakePipe(int fds[2]) {
-  if (::pipe(fds) != 0) return false;
-  for (int i = 0; i < 2; ++i) {
-    ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
-    ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
-  }
-  return true;
-}
-
-class TerminalHost : public FrontEnd {
+class TerminalHost : public Display {
  public:
   TerminalHost(int inputFd, int outputFd, const termios& saved)
       : in_(inputFd), out_(outputFd), saved_(saved), start_(std::chrono::steady_clock::now()) {}
   ~TerminalHost() override { GiveBack(false); }
 
-  void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const pc::Termination* end) override;
-  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
-  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
-  void Pace(pc::Machine& machine) override;
-  // The frame clock as the program sees it: real time, except that the first reading after a
-  // wait for a retrace edge is the edge itself. A real wake-up comes some microseconds late,
-  // and the retrace lasts only 63.5; without this a program polling the status bit could sleep
-  // past every retrace.
-  pc::Nanos Now() const override {
-    pc::Nanos now = RealNow();
-    if (edgeReading_) {
-      now = *edgeReading_;
-      edgeReading_.reset();
-    }
-    lastReading_ = std::max(lastReading_, now);
-    return lastReading_;
-  }
+  bool RealClock() const override { return true; }
+  pc::Nanos PresentInterval() const override { return kPresentInterval; }
+  void Begin(Session& session, pc::Machine& machine) override;
+  void End(Session& session, pc::Machine& machine, const pc::Termination* end,
+           int exitCode) override;
+  void Present(pc::Machine& machine) override;
+  void Poll(Session& session, pc::Machine& machine) override;
+  void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
 
  private:
   pc::Nanos RealNow() const {
@@ -201,19 +53,13 @@ class TerminalHost : public FrontEnd {
   void TakeTerminal();
   void GiveBack(bool park);
   void QuerySize();
-  // Brings the terminal up to date with the displayed screen; unless `force`, at most once per
-  // kPresentInterval.
-  void Present(pc::Machine& machine, bool force);
-  // Handles input and signals until the keyboard buffer holds a key (with `untilKey`) or
-  // `until` has come (nullopt: no limit).
-  void Serve(pc::Machine& machine, std::optional<pc::Nanos> until, bool untilKey);
   // Waits at most `timeout` (negative: without limit) for input or a wake-up and handles what
   // came.
-  void WaitOnce(pc::Machine& machine, pc::Nanos timeout);
-  void ReadInput();
-  void CheckEscapeTimeout();
-  // Moves decoded keys into the keyboard buffer as far as it has room.
-  void FeedKeys(pc::Machine& machine);
+  void WaitOnce(Session& session, pc::Machine& machine, pc::Nanos timeout);
+  void ReadInput(Session& session, pc::Machine& machine);
+  void CheckEscapeTimeout(Session& session, pc::Machine& machine);
+  // Hands decoded keys to the session's type-ahead queue.
+  void TypeDecoded(Session& session, pc::Machine& machine);
   void Write(const std::string& bytes) { WriteAll(out_, bytes.data(), bytes.size()); }
 
   int in_, out_;
@@ -224,12 +70,7 @@ class TerminalHost : public FrontEnd {
   double cellAspect_ = 2.0;  // cell height / width
   TerminalKeyDecoder decoder_;
   std::vector<pc::KeyStroke> decoded_;  // scratch for the decoder's output
-  std::deque<pc::KeyStroke> pending_;   // keys typed ahead of a full keyboard buffer
   pc::Nanos lastByte_ = 0;              // when the last input byte arrived
-  std::optional<pc::Nanos> lastPresent_;
-  pc::Nanos paceEnd_ = 0;  // the end of the frame the last pacing point waited for
-  mutable std::optional<pc::Nanos> edgeReading_;  // the next reading of Now(), if set
-  mutable pc::Nanos lastReading_ = 0;             // the latest reading of Now()
   TerminalPainter painter_;
   TerminalPicture picture_;
   pc::Frame frame_;
@@ -257,9 +98,9 @@ void TerminalHost::TakeTerminal() {
   raw.c_cflag = (raw.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
   raw.c_cc[VMIN] = 0;  // reads return what has arrived; poll() does the waiting
   raw.c_cc[VTIME] = 0;
-  gRaw = raw;
+  signals::SetRaw(raw);
   ::tcsetattr(in_, TCSADRAIN, &raw);
-  gActive = 1;
+  signals::SetActive(true);
   Write("\x1b[?7l");  // no autowrap: a write in the last column never scrolls
   painter_.Invalidate();
   QuerySize();
@@ -271,18 +112,9 @@ void TerminalHost::GiveBack(bool park) {
   if (park) painter_.Park(bytes);
   bytes += "\x1b[0m\x1b[?7h\x1b[?25h";
   Write(bytes);
-  gActive = 0;
+  signals::SetActive(false);
   ::tcsetattr(in_, TCSADRAIN, &saved_);
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    ::sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
-  }
-  ::sigaction(SIGTSTP, &gOldTstp, nullptr);
-  ::sigaction(SIGCONT, &gOldCont, nullptr);
-  ::sigaction(SIGWINCH, &gOldWinch, nullptr);
-  for (int& fd : gWakePipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  signals::Uninstall();
   active_ = false;
 }
 
@@ -301,36 +133,20 @@ void TerminalHost::QuerySize() {
   }
 }
 
-void TerminalHost::Begin(pc::Machine&) {
-  gInputFd = in_;
-  gOutputFd = out_;
-  gSaved = saved_;
-  gParkRow = 1;
-  MakePipe(gWakePipe);
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    // A signal that the program was started ignoring (as nohup does) stays ignored.
-    ::sigaction(kEndSignals[i], nullptr, &gOldEnd[i]);
-    if (gOldEnd[i].sa_handler != SIG_IGN) Install(kEndSignals[i], &OnEndSignal, nullptr);
-  }
-  ::sigaction(SIGTSTP, nullptr, &gOldTstp);
-  if (gOldTstp.sa_handler != SIG_IGN) InstallStopHandler();
-  Install(SIGCONT, &OnContinueSignal, &gOldCont);
-  Install(SIGWINCH, &OnWindowChange, &gOldWinch);
+void TerminalHost::Begin(Session&, pc::Machine&) {
+  signals::Install(in_, out_, saved_);
   active_ = true;
   TakeTerminal();
 }
 
-void TerminalHost::End(pc::Machine& machine, const pc::Termination*) {
+void TerminalHost::End(Session&, pc::Machine& machine, const pc::Termination*, int) {
   if (!active_) return;
-  if (gActive) Present(machine, true);
+  if (signals::Active()) Present(machine);
   GiveBack(true);
 }
 
-void TerminalHost::Present(pc::Machine& machine, bool force) {
-  if (!gActive) return;  // stopped: the terminal belongs to the shell
-  const pc::Nanos now = RealNow();
-  if (!force && lastPresent_ && now - *lastPresent_ < kPresentInterval) return;
-  lastPresent_ = now;
+void TerminalHost::Present(pc::Machine& machine) {
+  if (!signals::Active()) return;  // stopped: the terminal belongs to the shell
   if (machine.Mode() == pc::VideoMode::kText) {
     ComposeText(machine.Text(), columns_, rows_, picture_);
     pictureIsGraphics_ = false;
@@ -375,22 +191,23 @@ void TerminalHost::Present(pc::Machine& machine, bool force) {
   std::string bytes;
   painter_.Paint(picture_, bytes);
   if (!bytes.empty()) Write(bytes);
-  gParkRow = painter_.ParkRow();
+  signals::SetParkRow(painter_.ParkRow());
 }
 
-void TerminalHost::FeedKeys(pc::Machine& machine) {
-  while (!pending_.empty() && machine.Keys().Push(pending_.front())) pending_.pop_front();
+void TerminalHost::TypeDecoded(Session& session, pc::Machine& machine) {
+  for (const pc::KeyStroke& key : decoded_) session.Type(machine, key);  // dropped when full
+  decoded_.clear();
 }
 
-void TerminalHost::CheckEscapeTimeout() {
+void TerminalHost::CheckEscapeTimeout(Session& session, pc::Machine& machine) {
   if (decoder_.Pending() && RealNow() - lastByte_ >= TerminalKeyDecoder::kEscapeTimeout) {
     decoded_.clear();
     decoder_.Timeout(decoded_);
-    pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
+    TypeDecoded(session, machine);
   }
 }
 
-void TerminalHost::ReadInput() {
+void TerminalHost::ReadInput(Session& session, pc::Machine& machine) {
   std::uint8_t buf[256];
   for (;;) {
     const ssize_t n = ::read(in_, buf, sizeof buf);
@@ -402,14 +219,15 @@ void TerminalHost::ReadInput() {
     lastByte_ = RealNow();
     decoded_.clear();
     for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], decoded_);
-    pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
+    TypeDecoded(session, machine);
     if (static_cast<std::size_t>(n) < sizeof buf) return;
   }
 }
 
-void TerminalHost::WaitOnce(pc::Machine& machine, pc::Nanos timeout) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-  const nfds_t count = gWakePipe[0] >= 0 ? 2 : 1;
+void TerminalHost::WaitOnce(Session& session, pc::Machine& machine, pc::Nanos timeout) {
+  const int wakeFd = signals::WakeFd();
+  pollfd fds[2] = {{in_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const nfds_t count = wakeFd >= 0 ? 2 : 1;
   int ready = 0;
 #ifdef __linux__
   timespec ts{};
@@ -424,76 +242,42 @@ void TerminalHost::WaitOnce(pc::Machine& machine, pc::Nanos timeout) {
 #endif
   if (ready <= 0) return;  // timeout, or a signal whose wake-up the next wait sees
   if (count == 2 && (fds[1].revents & POLLIN)) {
-    char why[64];
-    bool resized = false, continued = false;
-    for (;;) {
-      const ssize_t n = ::read(gWakePipe[0], why, sizeof why);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) {
-        resized |= why[i] == 'w';
-        continued |= why[i] == 'c';
-      }
-    }
-    if (continued) TakeTerminal();
-    if (resized) {
+    const signals::Wakeups wakeups = signals::TakeWakeups();
+    if (wakeups.continued) TakeTerminal();
+    if (wakeups.resized) {
       QuerySize();
       painter_.Invalidate();
     }
-    if (continued || resized) Present(machine, true);
+    if (wakeups.continued || wakeups.resized) Present(machine);
   }
   if (fds[0].revents & POLLIN) {
-    ReadInput();
+    ReadInput(session, machine);
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
   }
 }
 
-void TerminalHost::Serve(pc::Machine& machine, std::optional<pc::Nanos> until, bool untilKey) {
-  for (;;) {
-    CheckEscapeTimeout();
-    FeedKeys(machine);
-    if (untilKey && !machine.Keys().Empty()) return;
-    const pc::Nanos now = RealNow();
-    if (until && now >= *until) return;
-    pc::Nanos timeout = until ? *until - now : -1;
-    if (decoder_.Pending()) {
-      const pc::Nanos escape =
-          std::max<pc::Nanos>(0, lastByte_ + TerminalKeyDecoder::kEscapeTimeout - now);
-      timeout = timeout < 0 ? escape : std::min(timeout, escape);
-    }
-    WaitOnce(machine, timeout);
+void TerminalHost::Poll(Session& session, pc::Machine& machine) {
+  WaitOnce(session, machine, 0);  // take what has arrived
+  CheckEscapeTimeout(session, machine);
+}
+
+void TerminalHost::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
+  pc::Nanos timeout = -1;
+  if (until != kForever) timeout = std::max<pc::Nanos>(0, until - machine.Now());
+  if (decoder_.Pending()) {
+    // A lone Escape is a key once no more of a sequence follows.
+    const pc::Nanos escape =
+        std::max<pc::Nanos>(0, lastByte_ + TerminalKeyDecoder::kEscapeTimeout - RealNow());
+    timeout = timeout < 0 ? escape : std::min(timeout, escape);
   }
-}
-
-void TerminalHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
-  if (wait == pc::InputWait::kBlocking) {
-    Present(machine, true);
-    Serve(machine, std::nullopt, true);
-    return;
-  }
-  WaitOnce(machine, 0);  // take what has arrived
-  CheckEscapeTimeout();
-  FeedKeys(machine);
-  if (!machine.Keys().Empty()) return;
-  Present(machine, false);
-  Serve(machine, RealNow() + kPollWait, true);
-}
-
-void TerminalHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
-  Present(machine, false);
-  Serve(machine, nextEdge, false);
-  if (nextEdge > lastReading_) edgeReading_ = nextEdge;
-}
-
-void TerminalHost::Pace(pc::Machine& machine) {
-  Present(machine, false);
-  paceEnd_ = std::max(paceEnd_ + pc::VgaAdapter::kFrameNanos, RealNow());
-  Serve(machine, paceEnd_, false);
+  WaitOnce(session, machine, timeout);
+  CheckEscapeTimeout(session, machine);
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options&, const char*, std::string& error) {
+std::unique_ptr<Display> MakeTerminalDisplay(const Options&, const char*, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "--terminal needs a terminal on standard input and output";
     return nullptr;

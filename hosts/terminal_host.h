@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "hosts/front_end.h"
+#include "hosts/session.h"
 
 namespace hosts {
 
 // Null with `error` set unless standard input and output are terminals.
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options, const char* name,
-                                               std::string& error);
+std::unique_ptr<Display> MakeTerminalDisplay(const Options& options, const char* name,
+                                             std::string& error);
 
 }  // namespace hosts

@@ -1,17 +1,22 @@
-// The browser front end (WebAssembly with Asyncify): the emulated screen on a canvas, keys from
-// the page's keyboard events, the frame clock from the browser's animation frames.
+// The browser front end (WebAssembly with Asyncify): the display of a session (hosts/session.h)
+// on a canvas, keys from the page's keyboard events, the frame clock from the browser's
+// animation frames.
 //
-// Time is virtual, as headless, but every frame boundary that the program's clock crosses waits
-// for the browser's next animation frame, so an animation paced by the retrace runs at the
-// display's rate; a program waiting for a key sleeps on a promise and costs no CPU.
+// Time is virtual, as headless, but every frame boundary that the program's clock reaches
+// waits for the browser's next animation frame, so an animation paced by the retrace runs at
+// the display's rate; a program waiting for a key sleeps on a promise and costs no CPU. A
+// program that computes for long yields to the browser once per animation frame, so that the
+// page shows its screen and stays answerable. When the page stops the session (another program,
+// "Start again"), the next yield ends the program for good.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
-#include "hosts/front_end.h"
+#include "hosts/session.h"
 #include "hosts/web_keys.h"
 #include "hosts/window_view.h"
 #include "pc/machine.h"
@@ -28,75 +33,77 @@ EM_JS(void, JsPresent, (const pc::Rgb* pixels, int width, int height, pc::Rgb bo
       { Module.pc.present(HEAPU32, pixels, width, height, border); });
 // The oldest typed key as code | scan << 8, or -1 when none waits.
 EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
-EM_ASYNC_JS(void, JsWaitKey, (), { await Module.pc.waitKey(); });
-EM_ASYNC_JS(void, JsNextFrame, (), { await Module.pc.nextFrame(); });
+// Both resolve to 1 once the page has stopped the session.
+EM_ASYNC_JS(int, JsWaitKey, (), { return await Module.pc.waitKey(); });
+EM_ASYNC_JS(int, JsNextFrame, (), { return await Module.pc.nextFrame(); });
+// A snapshot of the script: the page keeps the canvas's pixels under the file's name.
+EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
 
-class WebHost : public FrontEnd {
+// Real time between two yields of a computing program: one animation frame.
+constexpr double kYieldMs = 1000.0 / 60;
+
+class WebHost : public Display {
  public:
   ~WebHost() override { gShownFrame = nullptr; }
 
-  void Begin(pc::Machine& machine) override { Present(machine); }
+  bool FrameByFrame() const override { return true; }
 
-  void WaitInput(pc::Machine& machine, pc::InputWait wait) override {
-    TakeKeys(machine);
-    if (wait == pc::InputWait::kPoll) {
-      if (machine.Keys().Empty()) AdvanceTo(machine, now_ + kPollNanos);
-      return;
-    }
-    while (machine.Keys().Empty()) {
-      Present(machine);
-      JsWaitKey();
-      TakeKeys(machine);
-    }
-  }
-
-  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override {
-    if (nextEdge > now_) AdvanceTo(machine, nextEdge);
-  }
-
-  void Pace(pc::Machine& machine) override {
-    AdvanceTo(machine, now_ + pc::VgaAdapter::kFrameNanos);
-  }
-
-  pc::Nanos Now() const override { return now_; }
-
-  void End(pc::Machine& machine, const pc::Termination*) override { Present(machine); }
-
- private:
-  static constexpr pc::Nanos kPollNanos = 1'000'000;
-
-  void TakeKeys(pc::Machine& machine) {
-    while (!machine.Keys().Full()) {
-      const int key = JsTakeKey();
-      if (key < 0) break;
-      machine.Keys().Push(
-          pc::KeyStroke{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8)});
-    }
-  }
-
-  // Moves the clock to `t`; crossing into a new frame shows the screen and waits for the
-  // browser's next animation frame.
-  void AdvanceTo(pc::Machine& machine, pc::Nanos t) {
-    if (t / pc::VgaAdapter::kFrameNanos > now_ / pc::VgaAdapter::kFrameNanos) {
-      Present(machine);
-      JsNextFrame();
-    }
-    now_ = t;
-  }
-
-  void Present(pc::Machine& machine) {
+  void Present(pc::Machine& machine) override {
     machine.Render(frame_);
     gShownFrame = &frame_;
     JsPresent(frame_.pixels.data(), frame_.width, frame_.height, frame_.border);
   }
 
-  pc::Nanos now_ = 0;
+  void Poll(Session& session, pc::Machine& machine) override {
+    TakeKeys(session, machine);
+    if (emscripten_get_now() - lastYield_ < kYieldMs) return;
+    // Computing for a frame's time: show the screen and let the browser run.
+    Present(machine);
+    Yield(session, JsNextFrame());
+    TakeKeys(session, machine);
+  }
+
+  void Wait(Session& session, pc::Machine& machine, pc::Nanos) override {
+    Yield(session, JsWaitKey());
+    TakeKeys(session, machine);
+  }
+
+  void FrameReached(Session& session, pc::Machine& machine) override {
+    Present(machine);
+    Yield(session, JsNextFrame());
+    TakeKeys(session, machine);
+  }
+
+  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
+    Present(machine);
+  }
+
+  bool Snapshot(pc::Machine& machine, std::string_view path, std::string&) override {
+    Present(machine);
+    JsSnapshot(std::string(path).c_str());
+    return true;
+  }
+
+ private:
+  void TakeKeys(Session& session, pc::Machine& machine) {
+    for (int key = JsTakeKey(); key >= 0; key = JsTakeKey()) {
+      session.Type(machine, pc::KeyStroke{static_cast<std::uint8_t>(key),
+                                          static_cast<std::uint8_t>(key >> 8)});
+    }
+  }
+
+  void Yield(Session& session, int stopped) {
+    lastYield_ = emscripten_get_now();
+    if (stopped) session.Close();
+  }
+
+  double lastYield_ = 0;
   pc::Frame frame_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options&, const char*, std::string&) {
+std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::string&) {
   return std::make_unique<WebHost>();
 }
 

@@ -1,10 +1,11 @@
 // The window host: the emulated screen in a desktop window through SDL2, keys from the
 // keyboard, and the frame clock in real time.
 //
-// The program's thread does everything. At each blocking point the host handles the window's
-// events, presents the screen when a frame is due (at most once per frame of the frame clock)
-// and sleeps until something can happen: a waiting program blocks on the event queue, waking
-// only for events and the cursor blink; a program polling the retrace sleeps until the edge.
+// The display of a session (hosts/session.h) on the program's thread. The session presents the
+// screen at most once per frame of the frame clock, also while the program computes, and has
+// the window wait for its events: a waiting program blocks on the event queue, waking only for
+// events and the cursor blink; a program polling the retrace sleeps until the edge. After the
+// program's end the final screen stays, the title saying so, until a key or a close.
 #include <SDL.h>
 
 #ifdef __linux__
@@ -23,11 +24,11 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/front_end.h"
-#include "hosts/key_script.h"
+#include "hosts/session.h"
 #include "hosts/snapshot.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_view.h"
+#include "hosts/x11_errors.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -38,16 +39,9 @@ using Clock = std::chrono::steady_clock;
 using window::Cursor;
 using window::Rect;
 
-constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
-constexpr pc::Nanos kForever = INT64_MAX;
 constexpr pc::Nanos kMilli = 1'000'000;
 // Room left on the desktop for the window's title bar.
 constexpr int kDecorationHeight = 48;
-// Tests for a waiting key in quick succession (none finding one, each soon after the last)
-// after which the host naps until the next frame: a program that does nothing but poll the
-// keyboard then costs little, while one that works between its tests never waits.
-constexpr int kQuickPollsBeforeNap = 20;
-constexpr pc::Nanos kQuickPollNanos = 50'000;
 
 bool HaveEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -65,52 +59,40 @@ bool IsModifier(SDL_Scancode code) {
          code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
 }
 
-class WindowHost final : public FrontEnd {
+class WindowHost final : public Display {
  public:
-  WindowHost(std::string name, const Options& options, KeyScript script)
-      : name_(std::move(name)), options_(options), script_(std::move(script)) {}
+  WindowHost(std::string name, const Options& options)
+      : name_(std::move(name)), options_(options) {}
   ~WindowHost() override { Close(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   bool Open(std::string& error);
 
-  void Begin(pc::Machine& machine) override;
-  void End(pc::Machine& machine, const pc::Termination* end) override;
-  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
-  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
-  void Pace(pc::Machine& machine) override;
-  pc::Nanos Now() const override { return Elapsed() - heldBack_; }
+  bool RealClock() const override { return true; }
+  void End(Session& session, pc::Machine& machine, const pc::Termination* end,
+           int exitCode) override;
+  void Present(pc::Machine& machine) override;
+  void Poll(Session& session, pc::Machine& machine) override;
+  void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
+  void ShowStatus(std::string_view text) override;
 
  private:
-  pc::Nanos Elapsed() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-  }
   void Close();
 
   // Events.
-  void HandleEvent(pc::Machine& machine, const SDL_Event& event);
-  void OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key);
-  void DrainEvents(pc::Machine& machine);
-  void WaitEvent(pc::Machine& machine, pc::Nanos until);
-  void SleepUntil(pc::Machine& machine, pc::Nanos until);
-  // Presents what is due, then blocks until an event arrives or there is something new to
-  // show: the next frame for a change, the cursor's blink, the end of a scripted hold.
-  void Idle(pc::Machine& machine);
-  [[noreturn]] void WindowClosed();
-
-  // Keys typed by the script of --keys, as far as the program has asked for them.
-  void FeedScript(pc::Machine& machine);
+  void HandleEvent(Session& session, pc::Machine& machine, const SDL_Event& event);
+  void OnKeyDown(Session& session, pc::Machine& machine, const SDL_KeyboardEvent& key);
+  void DrainEvents(Session& session, pc::Machine& machine);
 
   // PrintScreen.
   void RequestSave(pc::Machine& machine);
   void TakePendingSave(pc::Machine& machine);
   void SaveScreen(pc::Machine& machine);
 
-  // Presentation.
-  bool PresentAllowed() const { return Now() / kFrame > lastLookFrame_; }
-  bool PresentPending(const pc::Machine& machine) const;
-  void Present(pc::Machine& machine);
+  // Presentation. Show() brings the window up to date with `shown_` and the cursor; Refresh()
+  // renders the screen into `shown_` first.
+  void Show(pc::Machine& machine);
   void Refresh(const pc::Machine& machine);
   bool EnsureTexture();
   void PresentStretched(const std::optional<Cursor>& cursor);
@@ -120,11 +102,6 @@ class WindowHost final : public FrontEnd {
 
   std::string name_;
   Options options_;
-  Clock::time_point start_ = Clock::now();
-  // How far the frame clock is behind the steady clock: when a sleep towards a retrace edge
-  // wakes so late that the awaited state is over again, the clock is held back to the edge,
-  // so that a program polling the short retrace never misses it.
-  pc::Nanos heldBack_ = 0;
 
   bool sdlUp_ = false;
   SDL_Window* window_ = nullptr;
@@ -140,34 +117,24 @@ class WindowHost final : public FrontEnd {
   int textureHeight_ = 0;
   bool softwareRenderer_ = false;  // the window keeps its pixels between presents
   bool fullscreen_ = false;
-  bool closed_ = false;
   bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
-  KeyScript script_;
-  std::size_t nextItem_ = 0;
-  std::optional<pc::Nanos> holdUntil_;  // the end of the {frames:N} being waited out
-
   bool savePending_ = false;  // PrintScreen waits for the keys typed before it to be taken
-  bool keyPressed_ = false;   // a key went down (ends the wait after a runtime error)
-  int quickPolls_ = 0;
-  pc::Nanos lastPoll_ = 0;
+  bool keyPressed_ = false;   // a key went down (dismisses the final screen)
   std::vector<pc::KeyStroke> typed_;
   bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
-  // texture and the window yet, the others are (apart from the cursor). `stale_` says the
-  // program may have changed the screen since it was rendered.
+  // texture and the window yet, the others are (apart from the cursor).
   pc::Frame shown_;
   pc::Frame scratch_;
   pc::Machine::ScreenMark scratchMark_;  // the picture scratch_ holds
   std::vector<bool> scratchRows_;        // the rows its last look rendered
-  bool stale_ = true;
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
   bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
   std::optional<Cursor> drawnCursor_;
   Rect lastPicture_;
-  pc::Nanos lastLookFrame_ = -1;  // the frame in which the screen was last looked at
 };
 
 bool WindowHost::Open(std::string& error) {
@@ -202,6 +169,7 @@ bool WindowHost::Open(std::string& error) {
       chosen ? std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")
       : x11  ? std::string("DISPLAY=") + std::getenv("DISPLAY")
              : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+  if (x11) TolerateEventsToGoneWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window on " + where + " (" + SDL_GetError() + "); run with --headless";
     return false;
@@ -269,19 +237,16 @@ void WindowHost::Close() {
 
 // ---- Events ----
 
-void WindowHost::WindowClosed() {
-  closed_ = true;
-  throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
-}
-
-void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+void WindowHost::HandleEvent(Session& session, pc::Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      WindowClosed();
+      session.Close();
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          WindowClosed();
+          session.Close();
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -293,21 +258,21 @@ void WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
-      OnKeyDown(machine, event.key);
+      OnKeyDown(session, machine, event.key);
       break;
     case SDL_TEXTINPUT:
       if (std::exchange(dropText_, false)) break;  // the text of Alt+E and the like
       typed_.clear();
       window::KeysFromText(event.text.text, typed_);
       if (ended_) break;
-      for (const pc::KeyStroke& key : typed_) machine.Keys().Push(key);  // dropped when full
+      for (const pc::KeyStroke& key : typed_) session.Type(machine, key);  // dropped when full
       break;
     default:
       break;
   }
 }
 
-void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+void WindowHost::OnKeyDown(Session& session, pc::Machine& machine, const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
       (key.keysym.mod & KMOD_ALT)) {
@@ -322,84 +287,54 @@ void WindowHost::OnKeyDown(pc::Machine& machine, const SDL_KeyboardEvent& key) {
   dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
   // Held keys repeat: SDL sends the key-down (and text) events again.
-  if (const auto stroke = window::KeyFromKeyDown(key.keysym)) machine.Keys().Push(*stroke);
+  if (const auto stroke = window::KeyFromKeyDown(key.keysym)) session.Type(machine, *stroke);
 }
 
-void WindowHost::DrainEvents(pc::Machine& machine) {
+void WindowHost::DrainEvents(Session& session, pc::Machine& machine) {
   SDL_Event event;
-  while (!savePending_ && SDL_PollEvent(&event)) HandleEvent(machine, event);
+  while (!savePending_ && SDL_PollEvent(&event)) HandleEvent(session, machine, event);
   if (savePending_) {
     // The events after PrintScreen stay queued until the screen is saved; closing still works.
     SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_SYSWMEVENT) > 0) {
-      HandleEvent(machine, event);
+      HandleEvent(session, machine, event);
     }
   }
 }
 
-void WindowHost::WaitEvent(pc::Machine& machine, pc::Nanos until) {
-  SDL_Event event;
-  int got = 0;
-  if (until == kForever) {
-    got = SDL_WaitEvent(&event);
-  } else {
-    const pc::Nanos left = until - Now();
-    if (left <= 0) return;
-    got = SDL_WaitEventTimeout(&event, static_cast<int>((left + kMilli - 1) / kMilli));
-  }
-  if (got) HandleEvent(machine, event);
+void WindowHost::Poll(Session& session, pc::Machine& machine) {
+  DrainEvents(session, machine);
+  TakePendingSave(machine);
 }
 
-void WindowHost::SleepUntil(pc::Machine& machine, pc::Nanos until) {
-  for (;;) {
-    DrainEvents(machine);
-    TakePendingSave(machine);
-    // Present while there is time before `until`: once there, the program goes on at once.
-    if (until <= Now()) return;
-    if (PresentAllowed()) Present(machine);
-    const pc::Nanos left = until - Now();
-    if (left <= 0) return;
-    if (left > 4 * kMilli) {
-      // Coarse part: on the event queue (or plain sleep while the queue must stay untouched)
-      // in whole milliseconds, which SDL may overrun by one, ending well before `until` for
-      // the precise part.
-      const auto ms = static_cast<int>(left / kMilli - 3);
-      if (savePending_) {
-        SDL_Delay(static_cast<Uint32>(std::min(ms, 10)));  // and look for a close again
-      } else {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(machine, event);
+void WindowHost::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
+  // The text screen's cursor blinks on its own.
+  const pc::Nanos now = machine.Now();
+  if (machine.Mode() == pc::VideoMode::kText) {
+    until = std::min(until, window::NextCursorToggle(now));
+  }
+  const pc::Nanos left = until == kForever ? kForever : until - now;
+  if (left > 0) {
+    SDL_Event event;
+    if (savePending_) {
+      // The queue must stay untouched: plain sleep, and a look for a close again soon.
+      SDL_Delay(static_cast<Uint32>(std::clamp<pc::Nanos>(left / kMilli, 0, 10)));
+    } else if (left == kForever) {
+      if (SDL_WaitEvent(&event)) HandleEvent(session, machine, event);
+    } else if (left > 4 * kMilli) {
+      // Coarse part: on the event queue in whole milliseconds, which SDL may overrun by one,
+      // ending well before `until` for the precise part.
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kMilli - 3))) {
+        HandleEvent(session, machine, event);
       }
-      continue;
+    } else {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
     }
-    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
-}
-
-void WindowHost::FeedScript(pc::Machine& machine) {
-  while (nextItem_ < script_.Size()) {
-    const KeyScript::Item item = script_.At(nextItem_);
-    switch (item.kind) {
-      case KeyScript::Kind::kKey:
-        if (!machine.Keys().Push(item.key)) return;
-        break;
-      case KeyScript::Kind::kSnap:
-      case KeyScript::Kind::kShot: {
-        if (!machine.Keys().Empty()) return;
-        std::string error;
-        if (!WriteSnapshot(std::string(item.path), machine, error)) {
-          throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
-        }
-        break;
-      }
-      case KeyScript::Kind::kFrames:
-        if (!holdUntil_) holdUntil_ = Now() + item.frames * kFrame;
-        if (Now() < *holdUntil_) return;
-        holdUntil_.reset();
-        break;
-    }
-    ++nextItem_;
-  }
+  DrainEvents(session, machine);
+  TakePendingSave(machine);
+  // An exposed or resized window, or the cursor's blink, needs no new picture of the screen.
+  if (redraw_ || window::CursorAt(machine, machine.Now()) != drawnCursor_) Show(machine);
 }
 
 // ---- PrintScreen ----
@@ -430,17 +365,11 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 
 // ---- Presentation ----
 
-bool WindowHost::PresentPending(const pc::Machine& machine) const {
-  return stale_ || redraw_ || changed_.Count() > 0 ||
-         window::CursorAt(machine, Now()) != drawnCursor_;
-}
-
 // Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
   // Only the rows the screen reports changed since the last look are rendered into scratch_,
   // which holds the same picture as shown_ between two looks; only they are compared.
   machine.RenderChanges(scratch_, scratchMark_, scratchRows_);
-  stale_ = false;
   if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
       scratch_.border != shown_.border) {
     shown_ = scratch_;
@@ -500,10 +429,12 @@ void WindowHost::UploadCell(const Cursor& cell) {
 }
 
 void WindowHost::Present(pc::Machine& machine) {
-  const pc::Nanos now = Now();
-  // Once per frame, whether or not the screen turns out to have changed.
-  lastLookFrame_ = now / kFrame;
-  if (stale_) Refresh(machine);
+  Refresh(machine);
+  Show(machine);
+}
+
+void WindowHost::Show(pc::Machine& machine) {
+  const pc::Nanos now = machine.Now();
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
   if (shown_.width == 0 || (changed_.Count() == 0 && !redraw_ && cursor == drawnCursor_)) return;
@@ -601,102 +532,30 @@ void WindowHost::ToggleFullscreen() {
   redraw_ = true;
 }
 
-// ---- The host calls ----
+// ---- The end ----
 
-void WindowHost::Begin(pc::Machine& machine) {
-  stale_ = true;
-  Present(machine);
+void WindowHost::ShowStatus(std::string_view text) {
+  if (window_) SDL_SetWindowTitle(window_, std::string(text).c_str());
 }
 
-void WindowHost::WaitInput(pc::Machine& machine, pc::InputWait wait) {
-  stale_ = true;
-  pc::Keyboard& keys = machine.Keys();
-  for (;;) {
-    DrainEvents(machine);
-    TakePendingSave(machine);
-    FeedScript(machine);
-    if (!keys.Empty()) {
-      quickPolls_ = 0;
-      return;
-    }
-    if (wait == pc::InputWait::kPoll) {
-      if (PresentAllowed()) Present(machine);
-      const pc::Nanos now = Now();
-      quickPolls_ = now - lastPoll_ < kQuickPollNanos ? quickPolls_ + 1 : 0;
-      if (quickPolls_ >= kQuickPollsBeforeNap && !savePending_) {
-        quickPolls_ = 0;
-        WaitEvent(machine, (now / kFrame + 1) * kFrame);
-        DrainEvents(machine);
-        FeedScript(machine);
-      }
-      lastPoll_ = Now();
-      return;
-    }
-    Idle(machine);
-  }
-}
-
-void WindowHost::Idle(pc::Machine& machine) {
-  if (PresentAllowed()) Present(machine);
-  const pc::Nanos now = Now();
-  pc::Nanos wake = kForever;
-  if (PresentPending(machine)) wake = (now / kFrame + 1) * kFrame;
-  if (machine.Mode() == pc::VideoMode::kText) {
-    wake = std::min(wake, window::NextCursorToggle(now));
-  }
-  if (holdUntil_) wake = std::min(wake, *holdUntil_);
-  WaitEvent(machine, wake);
-}
-
-void WindowHost::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
-  stale_ = true;
-  quickPolls_ = 0;
-  SleepUntil(machine, nextEdge);
-  // Late past the state after the edge too: hold the clock back so the program sees it.
-  const pc::Nanos now = Now();
-  if (now >= pc::VgaAdapter::NextEdge(nextEdge)) heldBack_ += now - nextEdge;
-}
-
-void WindowHost::Pace(pc::Machine& machine) {
-  stale_ = true;
-  quickPolls_ = 0;
-  // The step just drawn is presented at once (or at the next step when this frame has been
-  // presented already); then the step lasts until the next frame.
-  SleepUntil(machine, (Now() / kFrame + 1) * kFrame);
-}
-
-void WindowHost::End(pc::Machine& machine, const pc::Termination* end) {
-  if (closed_ || !window_) return Close();
-  stale_ = true;
+void WindowHost::End(Session& session, pc::Machine& machine, const pc::Termination*, int exitCode) {
+  if (session.Closed() || !window_) return Close();
   ended_ = true;
-  try {
-    // The screen as the program left it, for a PrintScreen still waiting for its keys.
-    TakePendingSave(machine);
-    // After a runtime error (or a stop with a message) the final screen with the message
-    // stays until a key is pressed.
-    const bool hold = end && (end->kind == pc::EndKind::kRuntimeError ||
-                              (end->kind == pc::EndKind::kHalt && !end->consoleMessage.empty()));
-    holdUntil_.reset();
-    keyPressed_ = false;
-    while (hold) {
-      DrainEvents(machine);
-      if (keyPressed_) break;
-      Idle(machine);
-      if (keyPressed_) break;
-    }
-  } catch (const pc::Termination&) {
-    // The window was closed.
-  }
+  // The screen as the program left it, for a PrintScreen still waiting for its keys.
+  TakePendingSave(machine);
+  // The final screen stays until a key is pressed or the window is closed.
+  ShowStatus(name_ + " - ended, exit status " + std::to_string(exitCode));
+  Present(machine);
+  keyPressed_ = false;
+  while (!keyPressed_ && !session.Closed()) Wait(session, machine, kForever);
   Close();
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, const char* name,
-                                             std::string& error) {
-  KeyScript script;
-  if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
-  auto host = std::make_unique<WindowHost>(name, options, std::move(script));
+std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
+                                           std::string& error) {
+  auto host = std::make_unique<WindowHost>(name, options);
   if (!host->Open(error)) return nullptr;
   return host;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Called by Xlib from inside whatever call found the connection broken; Xlib cannot carry on,
 // so this never returns.
-int ConnectionLost(Display* /*display*/) {
+int ConnectionLost(::Display* /*display*/) {
   EndAfterDisplayLost();
 }
 

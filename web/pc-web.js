@@ -36,17 +36,18 @@ window.addEventListener("error", (event) => {
   if (event.error && event.error.name === "ExitStatus") event.preventDefault();
 });
 
-// How many keys wait outside the program's own buffer, like keys typed ahead on a PC.
-const QUEUE_LIMIT = 16;
-
 class PcSession {
   constructor(name, canvas, onEnd) {
     this.name = name;
     this.canvas = canvas;
     this.context = canvas.getContext("2d");
     this.onEnd = onEnd;
+    // Typed keys on their way to the program, which takes them all whenever it runs: its own
+    // type-ahead queue bounds them.
     this.keys = [];
     this.keyWaiter = null;
+    // The canvas's pixels at each snapshot of the key script, by the snapshot's name.
+    this.snapshots = {};
     this.waiting = false;
     this.stopped = false;
     this.errors = [];
@@ -72,7 +73,12 @@ class PcSession {
     }
     // A key typed while the program loads waits as the event; the key table turns it into the
     // PC's key when the program takes it.
-    if (this.keys.length < QUEUE_LIMIT) this.keys.push(key);
+    this.keys.push(key);
+    this.wake();
+  }
+
+  // Resumes a program sleeping for a key.
+  wake() {
     if (this.keyWaiter) {
       const wake = this.keyWaiter;
       this.keyWaiter = null;
@@ -80,13 +86,14 @@ class PcSession {
     }
   }
 
-  // The interface the program's host calls (Module.pc).
+  // The interface the program's host calls (Module.pc). The waits resolve to 1 once the
+  // session is stopped, and the program then ends.
   hostInterface() {
     return {
       present: (heap, pixels, width, height, border) =>
           this.present(heap, pixels, width, height, border),
       takeKey: () => {
-        while (this.keys.length) {
+        while (this.keys.length && !this.stopped) {
           const k = this.keys.shift();
           const pc = typeof k === "number" ? k : pcKeyOf(this.moduleArg, k.code, k.key, k.modifiers);
           if (pc >= 0) return pc;
@@ -94,14 +101,18 @@ class PcSession {
         return -1;
       },
       waitKey: () => new Promise((resolve) => {
-        if (this.keys.length) {
-          resolve();
+        if (this.keys.length || this.stopped) {
+          resolve(this.stopped ? 1 : 0);
         } else {
           this.waiting = true;  // the program sleeps until the next key
-          this.keyWaiter = () => { this.waiting = false; resolve(); };
+          this.keyWaiter = () => { this.waiting = false; resolve(this.stopped ? 1 : 0); };
         }
       }),
-      nextFrame: () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+      nextFrame: () => new Promise((resolve) => {
+        if (this.stopped) resolve(1);
+        else requestAnimationFrame(() => resolve(this.stopped ? 1 : 0));
+      }),
+      snapshot: (name) => { this.snapshots[name] = this.nativeImage(); },
     };
   }
 
@@ -171,6 +182,26 @@ class PcSession {
     this.canvas.style.height = cssHeight + "px";
   }
 
+  // The frame last shown at its native grid, as snapshots keep it (the canvas may hold the 4:3
+  // view).
+  nativeImage() {
+    const canvas = this.canvas;
+    if (!this.shown || (canvas.width === this.shown.width && canvas.height === this.shown.height)) {
+      return this.context.getImageData(0, 0, canvas.width, canvas.height);
+    }
+    const { width, height, pointer } = this.shown;
+    const heap = (this.moduleArg && this.moduleArg.HEAPU32) || this.heap;
+    const source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
+    const image = new ImageData(width, height);
+    for (let i = 0, j = 0; i < source.length; ++i, j += 4) {
+      image.data[j] = source[i] >>> 16;
+      image.data[j + 1] = (source[i] >>> 8) & 255;
+      image.data[j + 2] = source[i] & 255;
+      image.data[j + 3] = 255;
+    }
+    return image;
+  }
+
   // The window changed its size, or the page the view: the picture is fitted again.
   refit() {
     if (!this.stopped) this.draw();
@@ -202,10 +233,14 @@ class PcSession {
     this.onEnd(code, this.errors.join("\n"));
   }
 
+  // Stops the program for good: its next wait ends it, and nothing of it reaches the page.
   stop() {
+    if (this.stopped) return;
     this.stopped = true;
     document.removeEventListener("keydown", this.onKeyDown);
     window.removeEventListener("resize", this.onResize);
+    this.keys = [];
+    this.wake();
   }
 }
 

@@ -123,17 +123,22 @@ TEST(SessionTest, AWaitForAKeyJumpsToTheHoldsEndAndAUsedUpScriptEndsTheSession) 
 }
 
 TEST(SessionTest, TheTypeAheadQueueIsBoundedAndFillsTheBufferInOrder) {
+  // The keys typed while the program computes: the buffer's 15, then the queue's 16.
   Fixture f("");
-  for (int i = 0; i < hosts::Session::kTypeAhead; ++i) {
-    EXPECT_TRUE(f.session->Type(pc::KeyStroke::Char(static_cast<std::uint8_t>('A' + i))));
+  constexpr int kRoom = pc::Keyboard::kCapacity + hosts::Session::kTypeAhead;
+  for (int i = 0; i < kRoom; ++i) {
+    EXPECT_TRUE(
+        f.session->Type(*f.machine, pc::KeyStroke::Char(static_cast<std::uint8_t>(33 + i))));
   }
-  EXPECT_FALSE(f.session->Type(pc::KeyStroke::Char('!')));
-  f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+  EXPECT_FALSE(f.session->Type(*f.machine, pc::KeyStroke::Char('~')));
   ASSERT_EQ(f.machine->Keys().Count(), pc::Keyboard::kCapacity);
-  for (int i = 0; i < pc::Keyboard::kCapacity; ++i) f.machine->Keys().Pop();
+  for (int i = 0; i < kRoom; ++i) {
+    if (f.machine->Keys().Empty()) f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+    ASSERT_FALSE(f.machine->Keys().Empty()) << i;
+    EXPECT_EQ(f.machine->Keys().Pop(), pc::KeyStroke::Char(static_cast<std::uint8_t>(33 + i)));
+  }
   f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
-  ASSERT_EQ(f.machine->Keys().Count(), 1);
-  EXPECT_EQ(f.machine->Keys().Pop(), pc::KeyStroke::Char('A' + pc::Keyboard::kCapacity));
+  EXPECT_TRUE(f.machine->Keys().Empty());
 }
 
 TEST(SessionTest, AClosedDisplayEndsAComputingProgramWithExitStatusZero) {

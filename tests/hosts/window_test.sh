@@ -81,8 +81,18 @@ start_probe() {
   xdotool windowfocus --sync "$window"
 }
 
-# finish_probe: sets status to the probe's exit status; it must end within 20 s.
+# ended: the window's title says that the program has ended.
+ended() { xdotool getwindowname "$window" 2>/dev/null | grep -q " - ended, exit status "; }
+# dismiss: once the program has ended, a key takes the final screen away.
+dismiss() {
+  await ended || return 1
+  xdotool key space
+  return 0
+}
+# finish_probe: the final screen dismissed by a key; sets status to the probe's exit status;
+# it must end within 20 s.
 finish_probe() {
+  kill -0 "$probe_pid" 2>/dev/null && dismiss
   if ! await eval '! kill -0 "$probe_pid" 2>/dev/null'; then
     kill "$probe_pid"
     wait "$probe_pid"
@@ -354,6 +364,99 @@ if program_check vehicles "" true; then
   finish_probe
   [ "$status" = 0 ] && pass "vehicles: a key ends it with 0" || fail "vehicles: exit $status"
 fi
+# vehicles: page two after a key stays, the title saying that the program has ended, until
+# another key.
+if [ -x "$bin/vehicles" ]; then
+  mkdir -p vehicles-end
+  timeout 30 "$bin/vehicles" --headless --keys x --final-snap vehicles-end.png >/dev/null 2>&1
+  (cd vehicles-end && exec "$bin/vehicles" --scale 1 >out.txt 2>err.txt) &
+  probe_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window"
+    xdotool key x
+    if await ended; then
+      title=$(xdotool getwindowname "$window")
+      [ "$title" = "vehicles - ended, exit status 0" ] || fail "vehicles: title '$title'"
+      sleep 0.3
+      if kill -0 "$probe_pid" 2>/dev/null &&
+        "$tool" compare "$window" vehicles-end.png >compare.txt; then
+        pass "vehicles: page two stays after the end, as the headless final snapshot"
+      else
+        fail "vehicles: the final screen: $(cat compare.txt)"
+      fi
+    else
+      fail "vehicles: the title never said that the program ended"
+    fi
+    finish_probe
+    [ "$status" = 0 ] && pass "vehicles: a key after the end exits 0" || fail "vehicles: exit $status"
+  else
+    fail "vehicles: no window appeared"
+  fi
+  # Short runs in a row: every one ends with the program's status, never with an X error.
+  bad=0
+  for ((run = 0; run < 50; run++)); do
+    (cd vehicles-end && exec "$bin/vehicles" --scale 1 >out.txt 2>err.txt) &
+    probe_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" && xdotool key x
+    finish_probe
+    [ "$status" = 0 ] || { bad=$((bad + 1)); echo "run $run: exit $status: $(cat vehicles-end/err.txt)"; }
+  done
+  [ "$bad" = 0 ] && pass "vehicles: 50 short runs all exit 0" || fail "vehicles: $bad of 50 runs failed"
+fi
+
+# gain_loop: a long run after a key shows "- BUSY -" at once, and closing the window ends it.
+if [ -x "$bin/gain_loop" ]; then
+  mkdir -p gain_loop-long
+  # The status line waiting for a key, and while a run is drawn (a run that ends by a runtime
+  # error mid-way).
+  timeout 30 "$bin/gain_loop" --headless --keys "0.1{Enter}10{Enter}1{Enter}sn" \
+    --final-snap waiting.png >/dev/null 2>&1
+  timeout 30 "$bin/gain_loop" --headless --keys "0.1{Enter}10{Enter}1{Enter}sn{F4}" \
+    --final-snap busy.png >/dev/null 2>&1
+  # A first run of 10^8 samples, then one of 2 * 10^8 after the key.
+  (cd gain_loop-long && exec "$bin/gain_loop" --scale 1 --keys "1e-6{Enter}100{Enter}1{Enter}sn" \
+    >out.txt 2>err.txt) &
+  probe_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window"
+    await eval '"$tool" compare "$window" waiting.png 191 199 >/dev/null' ||
+      fail "gain_loop: the first run never ended"
+    xdotool key Left
+    start=$(date +%s%N)
+    busy=
+    while [ $(($(date +%s%N) - start)) -lt 500000000 ]; do
+      if "$tool" compare "$window" busy.png 191 199 >/dev/null; then
+        busy=$((($(date +%s%N) - start) / 1000000))
+        break
+      fi
+    done
+    [ -n "$busy" ] && pass "gain_loop: \"- BUSY -\" shown ${busy} ms after the key" ||
+      fail "gain_loop: no \"- BUSY -\" within 0.5 s of the key"
+    sleep 0.3
+    kill -0 "$probe_pid" 2>/dev/null || fail "gain_loop: the long run is over too soon"
+    start=$(date +%s%N)
+    "$tool" close "$window"
+    while kill -0 "$probe_pid" 2>/dev/null && [ $(($(date +%s%N) - start)) -lt 1000000000 ]; do
+      sleep 0.01
+    done
+    if kill -0 "$probe_pid" 2>/dev/null; then
+      fail "gain_loop: still running 1 s after the close"
+      kill "$probe_pid"
+    else
+      pass "gain_loop: closed during the run, gone after $((($(date +%s%N) - start) / 1000000)) ms"
+    fi
+    wait "$probe_pid"
+    status=$?
+    probe_pid=
+    [ "$status" = 0 ] || fail "gain_loop: closing the long run exited $status"
+  else
+    fail "gain_loop: no window appeared"
+  fi
+fi
+
 # gain_loop: the dialog's three numbers, step excitation, no overlay; then an arrow and F1.
 type_gain_loop() {
   xdotool type --delay 20 "$(printf '0.5\r10\r1\rSN')"
@@ -399,8 +502,10 @@ fi
 
 # ---- A key script types as if the user had.
 mkdir -p script
-(cd script && timeout 30 "$probe" --scale 1 --keys "ac{F2}{snap:window.png}q" >/dev/null 2>err.txt)
-status=$?
+(cd script && exec "$probe" --scale 1 --keys "ac{F2}{snap:window.png}q" >/dev/null 2>err.txt) &
+probe_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
+finish_probe
 headless "ac{F2}{snap:script.png}q"
 if [ "$status" = 0 ] && cmp -s script/window.png script.png; then
   pass "script: --keys types into the window"

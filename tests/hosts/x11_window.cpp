@@ -7,6 +7,8 @@
 //                                      around it. Prints "border RRGGBB" and, for a 400-line
 //                                      text picture, "cursor COLUMN ROW RRGGBB" when a cursor
 //                                      underline is seen or "cursor none".
+//   x11_window compare WINDOW PNG FIRST LAST
+//                                      the same for the native rows FIRST to LAST only
 //   x11_window extent WINDOW           prints "extent X Y W H": the bounding box of the pixels
 //                                      whose colour differs from the window's top-left corner
 //   x11_window blank PNG               exit 0 when every pixel of PNG has the same colour
@@ -88,7 +90,8 @@ bool Grab(Display* display, Window window, pc::Frame& frame) {
   return true;
 }
 
-int Compare(Display* display, Window window, const char* pngPath) {
+int Compare(Display* display, Window window, const char* pngPath, int firstRow = 0,
+            int lastRow = 1 << 30) {
   pc::Frame expected;
   if (!testing_support::ReadPng(pngPath, expected)) return Fail("cannot read the PNG");
   pc::Frame shown;
@@ -129,6 +132,7 @@ int Compare(Display* display, Window window, const char* pngPath) {
     for (int x = 0; x < pictureWidth; ++x) {
       const int nx = x / zoom;
       const int ny = y / (zoom * repeat);
+      if (ny < firstRow || ny > lastRow) continue;
       const pc::Rgb want = expected.At(nx, ny);
       const pc::Rgb got = shown.At(left + x, top + y);
       if (got == want) continue;
@@ -307,18 +311,20 @@ int main(int argc, char** argv) {
     if (!display) return Fail("cannot open the display");
     return Manage(display);
   }
-  if ((command != "close" || argc != 3) && (command != "compare" || argc != 4) &&
+  if ((command != "close" || argc != 3) && (command != "compare" || (argc != 4 && argc != 6)) &&
       (command != "extent" || argc != 3)) {
     return Fail(
-        "usage: x11_window close WINDOW | compare WINDOW PNG | extent WINDOW | blank PNG | "
-        "manage");
+        "usage: x11_window close WINDOW | compare WINDOW PNG [FIRST LAST] | extent WINDOW | "
+        "blank PNG | manage");
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the display");
   const Window window = std::strtoul(argv[2], nullptr, 0);
   const int status = command == "close"    ? Close(display, window)
                      : command == "extent" ? Extent(display, window)
-                                           : Compare(display, window, argv[3]);
+                     : argc == 6
+                         ? Compare(display, window, argv[3], std::atoi(argv[4]), std::atoi(argv[5]))
+                         : Compare(display, window, argv[3]);
   XCloseDisplay(display);
   return status;
 }
