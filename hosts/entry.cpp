@@ -37,6 +37,11 @@ namespace hosts {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page keeps the script of the keys typed so far.
+EM_JS(void, JsRecordKeys, (const char* piece), { Module.pc.recordKeys(UTF8ToString(piece)); });
+#endif
+
 // The running session, as far as EndAfterDisplayLost needs it.
 struct LiveRun {
   const char* name = nullptr;
@@ -204,6 +209,15 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     std::fprintf(stderr, "%s: --record and --capture are not available in this front end\n", name);
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  // The web page records every session in memory; its "Save keys" button saves the script.
+  if (session && options.recordPath.empty()) {
+    auto recorder = std::make_unique<KeyRecorder>();
+    recorder->Open("", error);
+    recorder->OnAppend([](const std::string& piece) { JsRecordKeys(piece.c_str()); });
+    session->Record(std::move(recorder));
+  }
+#endif
   if (!options.recordPath.empty()) {
     auto recorder = std::make_unique<KeyRecorder>();
     if (!recorder->Open(options.recordPath, error)) {

@@ -96,6 +96,7 @@ bool KeyRecorder::Open(const std::string& path, std::string& error) {
 
 bool KeyRecorder::Append(const std::string& piece, std::string& error) {
   text_ += piece;
+  if (onAppend_ && !piece.empty()) onAppend_(piece);
   if (!file_) return failed_ ? Fail(error) : true;  // in memory only
   errno = 0;
   if (seekable_) {

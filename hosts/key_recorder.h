@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "pc/host.h"
@@ -41,6 +42,10 @@ class KeyRecorder {
 
   // The script so far, without its final line end.
   const std::string& Text() const { return text_; }
+  // Called with every piece of script as it is added (the web page keeps its own copy).
+  void OnAppend(std::function<void(const std::string&)> callback) {
+    onAppend_ = std::move(callback);
+  }
 
  private:
   bool Append(const std::string& piece, std::string& error);
@@ -52,6 +57,7 @@ class KeyRecorder {
   bool failed_ = false;
   std::string text_;
   pc::Nanos replayClock_ = 0;  // when a replay delivers the last key written
+  std::function<void(const std::string&)> onAppend_;
 };
 
 }  // namespace hosts

@@ -146,7 +146,10 @@ bool Session::StopCapture(pc::Machine& machine, std::string& error) {
 // A build without giflib (the browser's) captures nothing.
 class GifWriter {};
 void Session::CaptureFrame(pc::Machine&, pc::Nanos) {}
-void Session::CaptureFrames(pc::Machine&, pc::Nanos) {}
+void Session::CaptureFrames(pc::Machine&, pc::Nanos) {
+  (void)nextCaptureFrame_;
+  (void)lastCaptureAt_;
+}
 bool Session::StartCapture(pc::Machine&, const std::string& path, std::string& error) {
   error = path + ": this build writes no GIF files";
   return false;

@@ -41,6 +41,8 @@ class TerminalHost : public Display {
   void End(Session& session, pc::Machine& machine, const pc::Termination* end,
            int exitCode) override;
   void Present(pc::Machine& machine) override;
+  // A simulator's parameters, in a line below the picture where the terminal has room.
+  void ShowStatus(std::string_view text) override { status_ = text; }
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
 
@@ -73,6 +75,7 @@ class TerminalHost : public Display {
   pc::Nanos lastByte_ = 0;              // when the last input byte arrived
   TerminalPainter painter_;
   TerminalPicture picture_;
+  std::string status_;  // the line below the picture
   pc::Frame frame_;
   // The graphics screen that picture_ was made from, if it was.
   bool pictureIsGraphics_ = false;
@@ -147,6 +150,9 @@ void TerminalHost::End(Session&, pc::Machine& machine, const pc::Termination*, i
 
 void TerminalHost::Present(pc::Machine& machine) {
   if (!signals::Active()) return;  // stopped: the terminal belongs to the shell
+  // The status line (the runs' parameters) takes the row below the graphics picture as it is
+  // fitted, where the terminal has one to spare; the text screen (the dialog, the end) has none.
+  int statusRow = -1;
   if (machine.Mode() == pc::VideoMode::kText) {
     ComposeText(machine.Text(), columns_, rows_, picture_);
     pictureIsGraphics_ = false;
@@ -155,6 +161,7 @@ void TerminalHost::Present(pc::Machine& machine) {
     const pc::Rgb background =
         machine.Mode() == pc::VideoMode::kVga640x480 ? machine.Vga().ColourRgb(0) : pc::Rgb{0};
     const GraphicsLayout layout = FitGraphics(columns_, rows_, cellAspect_);
+    if (!status_.empty() && layout.top + layout.rows < rows_) statusRow = layout.top + layout.rows;
     // Scaling costs far more than the comparison: an unchanged screen (a program polling the
     // keyboard over a finished picture) is not scaled again.
     const bool same = pictureIsGraphics_ && picture_.columns == columns_ &&
@@ -188,6 +195,7 @@ void TerminalHost::Present(pc::Machine& machine) {
       shownBackground_ = background;
     }
   }
+  if (statusRow >= 0) PutLine(status_, statusRow, picture_);
   std::string bytes;
   painter_.Paint(picture_, bytes);
   if (!bytes.empty()) Write(bytes);

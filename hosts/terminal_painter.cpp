@@ -82,6 +82,16 @@ void ComposeText(const pc::TextScreen& text, int columns, int rows, TerminalPict
   }
 }
 
+void PutLine(std::string_view text, int row, TerminalPicture& picture) {
+  if (row < 0 || row >= picture.rows) return;
+  for (int x = 0; x < picture.columns; ++x) picture.At(x, row) = TerminalCell{};
+  std::size_t pos = 0;
+  for (int x = 0; x < picture.columns && pos < text.size(); ++x) {
+    picture.At(x, row).ch = pc::DecodeUtf8(text, pos);
+  }
+  if (!text.empty()) picture.lastRow = std::max(picture.lastRow, row);
+}
+
 void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
                  int frameHeight, ColourDepth depth, TerminalPicture& picture) {
   if (frameWidth < 1 || frameHeight < 1 || layout.dotWidth < 1 || layout.dotHeight < 1) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/terminal_graphics.h"
@@ -72,6 +73,11 @@ TerminalColour TerminalColourOf(pc::Rgb rgb, ColourDepth depth);
 // background.
 void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,
                  int frameHeight, ColourDepth depth, TerminalPicture& picture);
+
+// Writes the UTF-8 `text` into row `row` of `picture` in the terminal's own colours, cut at
+// the right edge, over whatever the row held: a line of the front end's own beside the PC's
+// screen.
+void PutLine(std::string_view text, int row, TerminalPicture& picture);
 
 // The SGR parameters that select PC colour `colour` as foreground or background.
 int SgrForeground(int colour);

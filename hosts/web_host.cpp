@@ -38,6 +38,8 @@ EM_ASYNC_JS(int, JsWaitKey, (), { return await Module.pc.waitKey(); });
 EM_ASYNC_JS(int, JsNextFrame, (), { return await Module.pc.nextFrame(); });
 // A snapshot of the script: the page keeps the canvas's pixels under the file's name.
 EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
+// The line under the canvas (a simulator's parameters).
+EM_JS(void, JsShowStatus, (const char* text), { Module.pc.showStatus(UTF8ToString(text)); });
 
 // Real time between two yields of a computing program: one animation frame.
 constexpr double kYieldMs = 1000.0 / 60;
@@ -77,6 +79,8 @@ class WebHost : public Display {
   void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
     Present(machine);
   }
+
+  void ShowStatus(std::string_view text) override { JsShowStatus(std::string(text).c_str()); }
 
   bool Snapshot(pc::Machine& machine, std::string_view path, std::string&) override {
     Present(machine);

@@ -7,9 +7,15 @@
 // events and the cursor blink; a program polling the retrace sleeps until the edge. After the
 // program's end the final screen stays, the title saying so, until a key or a close.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #ifdef __linux__
 #include <sys/prctl.h>
+#endif
+
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define PC_TITLE_THROUGH_XLIB 1
 #endif
 
 #include <algorithm>
@@ -85,8 +91,11 @@ class WindowHost final : public Display {
   void OnKeyDown(Session& session, pc::Machine& machine, const SDL_KeyboardEvent& key);
   void DrainEvents(Session& session, pc::Machine& machine);
 
-  // PrintScreen.
+  // PrintScreen (and Ctrl+Alt+S).
   void RequestSave(pc::Machine& machine);
+  // Ctrl+Alt+C: a capture into PROGRAM-NNN.gif starts, or the running one ends.
+  void ToggleCapture(Session& session, pc::Machine& machine);
+  std::string capturePath_;
   void TakePendingSave(pc::Machine& machine);
   void SaveScreen(pc::Machine& machine);
 
@@ -283,6 +292,19 @@ void WindowHost::OnKeyDown(Session& session, pc::Machine& machine, const SDL_Key
     if (!key.repeat) RequestSave(machine);
     return;
   }
+  // Ctrl+Alt+S saves the screen as PrintScreen does (which desktops often keep for
+  // themselves); Ctrl+Alt+C starts and stops a capture. Neither reaches the program.
+  if ((key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_ALT) &&
+      (code == SDL_SCANCODE_S || code == SDL_SCANCODE_C)) {
+    dropText_ = window::DropsFollowingText(key.keysym);
+    if (key.repeat) return;
+    if (code == SDL_SCANCODE_S) {
+      RequestSave(machine);
+    } else {
+      ToggleCapture(session, machine);
+    }
+    return;
+  }
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
   dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
@@ -338,6 +360,32 @@ void WindowHost::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
 }
 
 // ---- PrintScreen ----
+
+void WindowHost::ToggleCapture(Session& session, pc::Machine& machine) {
+  std::string error;
+  if (session.Capturing()) {
+    if (!session.StopCapture(machine, error)) {
+      throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+    }
+    std::fprintf(stderr, "%s: captured %s\n", name_.c_str(), capturePath_.c_str());
+    return;
+  }
+  // The first PROGRAM-NNN.gif that does not exist yet.
+  for (int n = 1;; ++n) {
+    char name[512];
+    std::snprintf(name, sizeof name, "%s-%03d.gif", name_.c_str(), n);
+    if (FILE* f = std::fopen(name, "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    capturePath_ = name;
+    break;
+  }
+  if (!session.StartCapture(machine, capturePath_, error)) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+  }
+  std::fprintf(stderr, "%s: capturing into %s\n", name_.c_str(), capturePath_.c_str());
+}
 
 void WindowHost::RequestSave(pc::Machine& machine) {
   savePending_ = true;
@@ -534,8 +582,44 @@ void WindowHost::ToggleFullscreen() {
 
 // ---- The end ----
 
+namespace {
+
+// Sets the title's UTF-8 name (_NET_WM_NAME) on X11 itself: SDL converts the title through the
+// process's locale, which is "C" here, so a title with "—" or "·" would not arrive.
+void SetUtf8TitleOnX11(SDL_Window* window, const std::string& text) {
+#ifdef PC_TITLE_THROUGH_XLIB
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // Xlib is loaded already, under SDL.
+  static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using InternAtom = Atom (*)(::Display*, const char*, Bool);
+  using ChangeProperty =
+      int (*)(::Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  using Flush = int (*)(::Display*);
+  const auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+  const auto change = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
+  const auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+  if (!intern || !change || !flush) return;
+  ::Display* display = info.info.x11.display;
+  const Atom utf8 = intern(display, "UTF8_STRING", False);
+  change(display, info.info.x11.window, intern(display, "_NET_WM_NAME", False), utf8, 8,
+         PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+         static_cast<int>(text.size()));
+  flush(display);
+#else
+  (void)window, (void)text;
+#endif
+}
+
+}  // namespace
+
 void WindowHost::ShowStatus(std::string_view text) {
-  if (window_) SDL_SetWindowTitle(window_, std::string(text).c_str());
+  if (!window_) return;
+  const std::string title(text);
+  SDL_SetWindowTitle(window_, title.c_str());
+  SetUtf8TitleOnX11(window_, title);
 }
 
 void WindowHost::End(Session& session, pc::Machine& machine, const pc::Termination*, int exitCode) {

@@ -51,6 +51,8 @@ class PcSession {
     this.waiting = false;
     this.stopped = false;
     this.errors = [];
+    this.recordedKeys = "";  // the session's keys as a key script (the page's "Save keys")
+    this.onStatus = null;    // shows a line under the canvas
     this.frames = 0;
     this.startTime = performance.now();
     this.firstFrameMs = null;
@@ -112,6 +114,8 @@ class PcSession {
         if (this.stopped) resolve(1);
         else requestAnimationFrame(() => resolve(this.stopped ? 1 : 0));
       }),
+      showStatus: (text) => { if (!this.stopped && this.onStatus) this.onStatus(text); },
+      recordKeys: (piece) => { this.recordedKeys += piece; },
       snapshot: (name) => { this.snapshots[name] = this.nativeImage(); },
     };
   }

@@ -191,6 +191,26 @@ async function replayGolden(page, base, c) {
 }
 
 const CASES = [
+  ["relay_loop: the parameters under the canvas after every run; Save keys", async (page, base) => {
+    await startProgram(page, base, "relay_loop");
+    for (const key of ["0", ".", "1", "Enter", "2", "0", "Enter", "1", "Enter", "s", "j"]) {
+      await page.keyboard.press(key);
+    }
+    const params = (text) => page.waitForFunction(
+        (t) => document.getElementById("params").textContent === t, text, { timeout: 20000 });
+    await params("relay_loop \u2014 XOn 0.2 \u00b7 YHigh 1 \u00b7 Tt 0.1 s \u00b7 T1 1 s \u00b7 K 2");
+    await page.keyboard.press("F2");
+    await page.keyboard.press("F6");
+    await params("relay_loop \u2014 XOn 0.4 \u00b7 YHigh 1 \u00b7 Tt 0.2 s \u00b7 T1 1 s \u00b7 K 2");
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.click("#save-keys")]);
+    const saved = readFileSync(await download.path(), "utf8");
+    const expected = "0.1{Enter}20{Enter}1{Enter}sj{F2}{F6}\n";
+    if (saved !== expected) throw new Error("saved keys " + JSON.stringify(saved));
+    if (download.suggestedFilename() !== "relay_loop-keys.txt") {
+      throw new Error("saved as " + download.suggestedFilename());
+    }
+  }],
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],

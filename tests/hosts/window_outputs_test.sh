@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# What a window session leaves behind, on a virtual X server (Xvfb) with keys from xdotool:
+# --record files that replay headless to the window's own final screen, the loop's parameters
+# in the title after every run, Ctrl+Alt+S saving the screen and Ctrl+Alt+C starting and
+# stopping a capture, neither key reaching the program.
+#
+# usage: window_outputs_test.sh BIN_DIR X11_TOOL SCRATCH_DIR
+# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+
+bin=$(cd "$1" && pwd)
+tool=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+dir=$3
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+for needed in Xvfb xdotool xprop; do
+  if ! command -v "$needed" >/dev/null 2>&1; then
+    echo "SKIPPED: $needed is missing (Debian packages xvfb, xdotool and x11-utils)"
+    exit 77
+  fi
+done
+
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir" || exit 2
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+xvfb_pid=
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+mkfifo display.fifo
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
+xvfb_pid=$!
+read -r display_number <display.fifo
+if [ -z "$display_number" ]; then
+  echo "Xvfb did not start:"
+  cat xvfb.log
+  exit 1
+fi
+export DISPLAY=":$display_number"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+await() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start NAME PROGRAM ARGS...: runs PROGRAM in folder NAME; sets pid and window.
+start() {
+  local name=$1 program=$2
+  shift 2
+  mkdir -p "$name"
+  (cd "$name" && exec "$bin/$program" --scale 1 "$@" >out.txt 2>err.txt) &
+  pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# finish: sets status to the program's exit status; it must end within 20 s.
+finish() {
+  if ! await eval '! kill -0 "$pid" 2>/dev/null'; then
+    kill "$pid"
+    wait "$pid"
+    pid=
+    status="still running"
+    return
+  fi
+  wait "$pid"
+  status=$?
+  pid=
+}
+
+# The title as the window manager shows it (UTF-8).
+title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -nE 's/^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$/\1/p'; }
+title_is() { [ "$(title)" = "$1" ]; }
+ended() { title | grep -q "ended, exit status"; }
+# end_shown: once the title says the program has ended, a key closes the final screen.
+end_shown() {
+  await ended && xdotool key space
+  finish
+}
+
+# replay NAME STATUS: the record of NAME replayed headless must end with STATUS on the screen
+# that the window's --final-snap saved.
+replay() {
+  local name=$1 expected=$2
+  timeout 60 "$bin/$name" --headless --keys-file "$name/keys.txt" --final-snap "$name/replayed.png" \
+    >/dev/null 2>"$name/replay.err"
+  local got=$?
+  if [ "$got" != "$expected" ]; then
+    fail "$name: the replay ended with $got, not $expected: $(cat "$name/replay.err")"
+  elif [ -s "$name/window.png" ] && cmp -s "$name/window.png" "$name/replayed.png"; then
+    pass "$name: the recorded keys replay headless to the window's final screen"
+  else
+    fail "$name: the replay's final screen differs from the window's"
+  fi
+}
+
+# ---- relay_loop: F-keys, arrows and overlay, recorded; the parameters in the title.
+if start relay_loop relay_loop --record keys.txt --final-snap window.png; then
+  xdotool type --delay 20 "$(printf '0.1\r20\r1\rsj')"
+  await title_is "relay_loop — XOn 0.2 · YHigh 1 · Tt 0.1 s · T1 1 s · K 2" &&
+    pass "relay_loop: the title shows the defaults after the first run" ||
+    fail "relay_loop: title after the first run: $(title)"
+  xdotool key F2 F2
+  await title_is "relay_loop — XOn 0.6 · YHigh 1 · Tt 0.1 s · T1 1 s · K 2" &&
+    pass "relay_loop: the title shows XOn after F2 twice" ||
+    fail "relay_loop: title after F2 F2: $(title)"
+  xdotool key Left F6 Up F10 F4 Down
+  await title_is "relay_loop — XOn 0.6 · YHigh 1.2 · Tt 0.2 s · T1 1 s · K 4" &&
+    pass "relay_loop: the title follows F6, F10 and F4" ||
+    fail "relay_loop: title after F6 F10 F4: $(title)"
+  # The close button ends the session with 0; the final snapshot is the last run.
+  sleep 0.3
+  "$tool" close "$window"
+  finish
+  [ "$status" = 0 ] || fail "relay_loop: closed with $status"
+  grep -q '{F2}{F2}{Left}{F6}{Up}{F10}{F4}{Down}$' relay_loop/keys.txt ||
+    fail "relay_loop: the record is $(cat relay_loop/keys.txt)"
+  # The replay waits for a key after the last one: the script is used up (124).
+  replay relay_loop 124
+fi
+
+# ---- vga_boxes: a key in its third pass (frames 446 to 667, 7.4 s to 11.1 s), recorded.
+if start vga_boxes vga_boxes --record keys.txt --final-snap window.png; then
+  sleep 8.5
+  xdotool key x
+  # The key is found after the third pass; the final screen then stays until a key.
+  end_shown
+  [ "$status" = 0 ] || fail "vga_boxes: ended with $status"
+  frames=$(sed -nE 's/^\{frames:([0-9]+)\}x$/\1/p' vga_boxes/keys.txt)
+  if [ -n "$frames" ] && [ "$frames" -ge 446 ] && [ "$frames" -le 667 ]; then
+    pass "vga_boxes: the key is recorded in the third pass (frame $frames)"
+  else
+    fail "vga_boxes: the record is $(cat vga_boxes/keys.txt)"
+  fi
+  replay vga_boxes 0
+fi
+
+# ---- Ctrl+Alt+S saves the screen, Ctrl+Alt+C captures; neither reaches the program.
+if start keys vga_scroll; then
+  sleep 0.3
+  xdotool key ctrl+alt+s
+  await grep -q "screen saved as vga_scroll-001.png" keys/err.txt ||
+    fail "Ctrl+Alt+S: no screen saved: $(cat keys/err.txt)"
+  timeout 30 "$bin/vga_scroll" --headless --keys '{snap:keys/drawn.png}a' >/dev/null 2>&1
+  cmp -s keys/vga_scroll-001.png keys/drawn.png && pass "Ctrl+Alt+S saves the headless snapshot" ||
+    fail "Ctrl+Alt+S: the saved screen differs from the headless snapshot"
+  xdotool key ctrl+alt+c
+  await grep -q "capturing into vga_scroll-001.gif" keys/err.txt ||
+    fail "Ctrl+Alt+C: no capture started: $(cat keys/err.txt)"
+  # Still the drawn halves: neither key was the program's.
+  xdotool key a
+  sleep 1.5
+  xdotool key ctrl+alt+c
+  await grep -q "captured vga_scroll-001.gif" keys/err.txt ||
+    fail "Ctrl+Alt+C: the capture did not end: $(cat keys/err.txt)"
+  xdotool key b
+  end_shown
+  [ "$status" = 0 ] || fail "vga_scroll: ended with $status after two keys"
+  /usr/bin/python3 - keys/vga_scroll-001.gif keys/drawn.png <<'EOF' && pass "Ctrl+Alt+C: the capture shows the slide from the drawn halves" || fail "Ctrl+Alt+C: the capture is not the slide"
+import sys
+from PIL import Image, ImageChops
+gif = Image.open(sys.argv[1])
+gif.seek(0)
+first = gif.convert("RGB")
+drawn = Image.open(sys.argv[2]).convert("RGB")
+ok = ImageChops.difference(first, drawn).getbbox() is None and gif.n_frames >= 20
+print(gif.n_frames, "frames")
+sys.exit(0 if ok else 1)
+EOF
+fi
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
