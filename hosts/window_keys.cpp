@@ -44,7 +44,7 @@ std::optional<pc::KeyStroke> KeyFromKeyDown(const SDL_Keysym& key) {
   if (pcKey->typesCharacter) {
     // Plain and with Shift the character comes as text; with Ctrl or Alt the PC's code for it.
     if ((modifiers & (keys::kCtrl | keys::kAlt)) == 0) return std::nullopt;
-    // Ctrl with a key of the digit row: by its place, as the layouts differ on what it types.
+    // (Letters count by what the layout types, the digit row by its keys' place.)
     return keys::Stroke(*pcKey, modifiers);
   }
   // With Num Lock on the keypad types digits, which arrive as text; its Enter stays Enter.

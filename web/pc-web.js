@@ -8,19 +8,18 @@ function modifiersOf(event) {
       (event.metaKey ? 8 : 0) | (event.getModifierState("AltGraph") ? 16 : 0);
 }
 
-// The PC key (code | scan << 8) for a keydown event, from the program's own key table, or -1
-// when it has none (or the program is not ready yet).
-function pcKeyOf(module, event) {
-  if (!module || !module.ready) return -1;
+// The PC key (code | scan << 8) for a keydown event (its code, key text and modifiers), from
+// the program's own key table, or -1 when it has none.
+function pcKeyOf(module, code, key, modifiers) {
   // The event's code and key text go into the program's buffer, each at most 63 bytes.
   const buffer = module._PcKeyEventBuffer();
   const encoder = new TextEncoder();
-  [event.code || "", event.key || ""].forEach((text, half) => {
+  [code || "", key || ""].forEach((text, half) => {
     const bytes = encoder.encode(text).subarray(0, 63);
     module.HEAPU8.set(bytes, buffer + half * 64);
     module.HEAPU8[buffer + half * 64 + bytes.length] = 0;
   });
-  return module._PcKeyOf(modifiersOf(event));
+  return module._PcKeyOf(modifiers);
 }
 
 // Room that the page keeps beside and below the canvas (its frame, the status line, the
@@ -67,9 +66,15 @@ class PcSession {
 
   keyDown(event) {
     if (this.stopped) return;
-    const key = pcKeyOf(this.moduleArg, event);
-    if (key < 0) return;
-    event.preventDefault();
+    const module = this.moduleArg;
+    let key = { code: event.code, key: event.key, modifiers: modifiersOf(event) };
+    if (module && module.ready) {
+      key = pcKeyOf(module, key.code, key.key, key.modifiers);
+      if (key < 0) return;
+      event.preventDefault();
+    }
+    // A key typed while the program loads waits as the event; the key table turns it into the
+    // PC's key when the program takes it.
     this.keys.push(key);
     this.wake();
   }
@@ -89,7 +94,14 @@ class PcSession {
     return {
       present: (heap, pixels, width, height, border) =>
           this.present(heap, pixels, width, height, border),
-      takeKey: () => (this.keys.length && !this.stopped ? this.keys.shift() : -1),
+      takeKey: () => {
+        while (this.keys.length && !this.stopped) {
+          const k = this.keys.shift();
+          const pc = typeof k === "number" ? k : pcKeyOf(this.moduleArg, k.code, k.key, k.modifiers);
+          if (pc >= 0) return pc;
+        }
+        return -1;
+      },
       waitKey: () => new Promise((resolve) => {
         if (this.keys.length || this.stopped) {
           resolve(this.stopped ? 1 : 0);
@@ -104,10 +116,7 @@ class PcSession {
       }),
       showStatus: (text) => { if (!this.stopped && this.onStatus) this.onStatus(text); },
       recordKeys: (piece) => { this.recordedKeys += piece; },
-      snapshot: (name) => {
-        this.snapshots[name] = this.context.getImageData(0, 0, this.canvas.width,
-                                                         this.canvas.height);
-      },
+      snapshot: (name) => { this.snapshots[name] = this.nativeImage(); },
     };
   }
 
@@ -175,6 +184,26 @@ class PcSession {
     this.context.putImageData(this.image, 0, 0);
     this.canvas.style.width = cssWidth + "px";
     this.canvas.style.height = cssHeight + "px";
+  }
+
+  // The frame last shown at its native grid, as snapshots keep it (the canvas may hold the 4:3
+  // view).
+  nativeImage() {
+    const canvas = this.canvas;
+    if (!this.shown || (canvas.width === this.shown.width && canvas.height === this.shown.height)) {
+      return this.context.getImageData(0, 0, canvas.width, canvas.height);
+    }
+    const { width, height, pointer } = this.shown;
+    const heap = (this.moduleArg && this.moduleArg.HEAPU32) || this.heap;
+    const source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
+    const image = new ImageData(width, height);
+    for (let i = 0, j = 0; i < source.length; ++i, j += 4) {
+      image.data[j] = source[i] >>> 16;
+      image.data[j + 1] = (source[i] >>> 8) & 255;
+      image.data[j + 2] = source[i] & 255;
+      image.data[j + 3] = 255;
+    }
+    return image;
   }
 
   // The window changed its size, or the page the view: the picture is fitted again.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/real_run.h"
+#include "platform/service.h"
 #include "workbench/model.h"
 
 // Excite(k) for a ModelRun, one type per kind of excitation, so that a model's loop is compiled
@@ -71,6 +73,8 @@ void StepSamples(SampleIndex first, SampleIndex count, Sink&& sink, SampleIndex 
     const SampleIndex wanted = std::min(batch, end - k);
     const SampleIndex done = ModelRun(k, wanted, outputs.data());
     for (SampleIndex i = 0; i < done; ++i) sink(k + i, outputs[static_cast<std::size_t>(i)]);
+    // A run of many samples keeps its front end live: the curve shows as it grows.
+    platform::CountWork(static_cast<std::int32_t>(done));
     k += done;
     if (done < wanted) {
       sink(k, ModelStep(k));

@@ -1,9 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "platform/graph.h"
-#include "platform/service.h"
 #include "workbench/model_run.h"
 #include "workbench/workbench.h"
 
@@ -169,8 +169,6 @@ void PlotResponse() {
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
   StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&](SampleIndex k, Real y) {
-    // A run of many samples keeps its front end live: the curve shows as it grows.
-    platform::CountWork();
     if (sampleLog) [[unlikely]] {
       // u(k) is Excite(k), which the model has just formed without fault for this sample.
       sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y.Value());

@@ -288,6 +288,25 @@ case "$case_name" in
       fail "the second page is gone"
     screen | grep -q 'Weiter mit beliebiger Taste' && fail "the first page's prompt is still shown"
     ;;
+  vehicles-script)
+    # --keys types into the terminal as if by the user: the key of page one, then the end.
+    start "$bin/vehicles" --terminal --keys x
+    expect_end 0
+    screen | grep -qx 'Fahrzeug Truck verbraucht 50.0 Liter Diesel pro 100 km' ||
+      fail "the script's key did not reach page two"
+    screen | grep -q 'Weiter mit beliebiger Taste' && fail "the first page's prompt is still shown"
+    ;;
+  live)
+    # A run of 10^9 samples in gain_loop: the braille curve grows while the program computes,
+    # and a key typed meanwhile (Ctrl-C, the end key) waits for the run to finish.
+    start "$bin/gain_loop" --terminal --keys "1e-6{Enter}1000{Enter}1{Enter}sn"
+    wait_for '⣿' || exit 1
+    first=$(screen | tr -cd '⣿' | wc -c)
+    sleep 1.5
+    second=$(screen | tr -cd '⣿' | wc -c)
+    [ "$second" -gt "$first" ] || fail "the curve did not grow during the run ($first, $second)"
+    tm kill-session -t t 2>/dev/null
+    ;;
   simulator)
     # relay_loop: the dialog on the text screen, then the plot in braille: frame and curve,
     # with the axis labels and the status line as characters; arrows and function keys start

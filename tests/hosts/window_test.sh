@@ -12,6 +12,9 @@ probe=$1
 tool=$2
 dir=$3
 # In sanitizer builds: what the system libraries under SDL leak is not the program's.
+# The golden pictures of the whole-program runs (tests/golden), which the programs' windows
+# must show.
+golden_dir=$(cd "$(dirname "$0")/../golden" && pwd)
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for needed in Xvfb xdotool setxkbmap; do
@@ -329,10 +332,11 @@ done
 
 # ---- Real programs, where built: what they show in the window is what they snapshot headless.
 bin=$(dirname "$probe")
-# program_check NAME HEADLESS_SCRIPT TYPE_COMMAND...: types the keys (by the command), saves the
-# screen, compares it with the headless snapshot of the same keys and with the window's pixels.
+# program_check NAME GOLDEN TYPE_COMMAND...: types the keys (by the command), saves the screen,
+# compares it and the window's pixels with the golden picture GOLDEN, a headless snapshot of
+# the same keys (tests/golden/cases.txt).
 program_check() {
-  local name=$1 script=$2
+  local name=$1 golden=$golden_dir/$2
   shift 2
   if [ ! -x "$bin/$name" ]; then
     echo "note: $name is not built, its check is left out"
@@ -349,17 +353,16 @@ program_check() {
   xdotool windowfocus --sync "$window"
   "$@"
   shot=$(print_screen "$name")
-  timeout 30 "$bin/$name" --headless --keys "$script{snap:$name.png}" >/dev/null 2>&1
   rm -f compare.txt
-  if [ -n "$shot" ] && cmp -s "$shot" "$name.png" &&
-    "$tool" compare "$window" "$name.png" >compare.txt; then
-    pass "$name: the window shows what the headless host snapshots"
+  if [ -n "$shot" ] && cmp -s "$shot" "$golden" && "$tool" compare "$window" "$golden" >compare.txt
+  then
+    pass "$name: the window shows its golden picture ${golden##*/}"
   else
-    fail "$name: window and headless snapshot differ: $(cat compare.txt 2>/dev/null)"
+    fail "$name: window and golden picture ${golden##*/} differ: $(cat compare.txt 2>/dev/null)"
   fi
   return 0
 }
-if program_check vehicles "" true; then
+if program_check vehicles vehicles_waiting-page1.png true; then
   xdotool key space
   finish_probe
   [ "$status" = 0 ] && pass "vehicles: a key ends it with 0" || fail "vehicles: exit $status"
@@ -463,7 +466,7 @@ type_gain_loop() {
   # Alt-E is no end key: the simulator ignores it.
   xdotool key Up F1 alt+e
 }
-if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}{Alt-e}" type_gain_loop; then
+if program_check gain_loop gain_loop_window-run.png type_gain_loop; then
   kill -0 "$probe_pid" 2>/dev/null || fail "gain_loop: the program ended at Alt-E"
   xdotool key ctrl+c
   finish_probe
@@ -471,13 +474,13 @@ if program_check gain_loop "0.5{Enter}10{Enter}1{Enter}SN{Up}{F1}{Alt-e}" type_g
 fi
 
 # vga_scroll: the two halves as drawn before the first key; the scrolling; the end.
-if program_check vga_scroll "" true; then
+if program_check vga_scroll vga_scroll_halves-drawn.png true; then
   xdotool key x y
   finish_probe
   [ "$status" = 0 ] && pass "vga_scroll: two keys end it with 0" || fail "vga_scroll: exit $status"
 fi
 # dac_ramp: after the first key the bars show the red ramp of the reprogrammed colour tables.
-if program_check dac_ramp "a" xdotool key a; then
+if program_check dac_ramp dac_ramp_stages-reds.png xdotool key a; then
   xdotool key b c
   finish_probe
   [ "$status" = 0 ] && pass "dac_ramp: three keys end it with 0" || fail "dac_ramp: exit $status"

@@ -247,6 +247,78 @@ const CASES = [
   }],
   ...goldenCases().map((c) => [c.name + ": the golden pictures",
                                async (page, base) => replayGolden(page, base, c)]),
+  ["page: keys= of the address types its key script into the program", async (page, base) => {
+    // dac_ramp takes three keys: the script gives two, the user the third.
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "dac_ramp"),
+              ["--headless", "--keys", "ab{snap:" + join(dir, "restored.png") + "}c"]);
+    await page.goto(base + "index.html?run=dac_ramp&keys=ab");
+    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                               { timeout: 20000 });
+    await waitIdle(page);
+    compare(await canvasPixels(page), readPng(join(dir, "restored.png")), "dac_ramp after keys=ab");
+    await page.keyboard.press("c");
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+  }],
+  ["page: restarted programs stop for good, and the page idles while one waits", async (page, base) => {
+    await page.goto(base + "index.html");
+    await page.click("#run-vga_boxes");
+    for (let i = 0; i < 5; ++i) {
+      await page.waitForFunction(() => window.pcSession && window.pcSession.name === "vga_boxes" &&
+                                        window.pcSession.frames > 3, null, { timeout: 20000 });
+      if (i < 4) await page.click("#again");
+    }
+    await page.click("#run-vehicles");
+    await page.waitForFunction(() => window.pcSession && window.pcSession.name === "vehicles" &&
+                                      window.pcSession.waiting, null, { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 500));
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const taskSeconds = async () => (await cdp.send("Performance.getMetrics")).metrics
+        .find((m) => m.name === "TaskDuration").value;
+    const before = await taskSeconds();
+    const start = Date.now();
+    await new Promise((r) => setTimeout(r, 3000));
+    const busy = (await taskSeconds() - before) / ((Date.now() - start) / 1000);
+    if (!(busy < 0.02)) throw new Error("the main thread is " + (busy * 100).toFixed(1) + "% busy");
+  }],
+  ["page: a long run shows as it grows and the page answers keys meanwhile", async (page, base) => {
+    // 10^9 samples, far longer than the test.
+    await page.goto(base + "index.html?run=gain_loop&keys=" +
+                    encodeURIComponent("1e-6{Enter}1000{Enter}1{Enter}sn"));
+    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                               { timeout: 20000 });
+    const hash = () => page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let h = 0;
+      for (let j = 0; j < d.length; j += 4) h = (h * 31 + d[j]) | 0;
+      return h;
+    });
+    await new Promise((r) => setTimeout(r, 1000));
+    const first = await hash();
+    const frames = await page.evaluate(() => window.pcSession.frames);
+    await new Promise((r) => setTimeout(r, 1000));
+    if (await hash() === first) throw new Error("the canvas did not change during the run");
+    if (await page.evaluate(() => window.pcSession.frames) < frames + 10) {
+      throw new Error("fewer than 10 presentations in a second of the run");
+    }
+    // A key press returns once the page has handled it; the program takes it at its next yield
+    // into its type-ahead queue.
+    const delays = [];
+    for (let i = 0; i < 5; ++i) {
+      const start = Date.now();
+      await page.keyboard.press("ArrowDown");
+      delays.push(Date.now() - start);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (Math.max(...delays) >= 100) throw new Error("keys answered after " + delays.join(", ") + " ms");
+    await page.waitForFunction(() => window.pcSession.keys.length === 0, null, { timeout: 1000 });
+    if (await page.evaluate(() => document.body.dataset.state) !== "running") {
+      throw new Error("the run has ended");
+    }
+  }],
   ["page: the canvas at the largest whole zoom that fits, at two window sizes", async (page, base) => {
     for (const [width, height, zoom] of [[900, 700, 1], [1500, 1200, 2]]) {
       await page.setViewportSize({ width, height });
