@@ -13,8 +13,9 @@ namespace hosts {
 // one character before the extension.
 bool IsSnapshotName(std::string_view path);
 
-// Writes `frame` as an 8-bit RGB, non-interlaced PNG. False with `error` = "NAME: reason" on
-// any failure.
+// Writes `frame` as a non-interlaced PNG: an indexed-colour image when it holds at most 256
+// colours (the palette in the order they first appear, 1, 2, 4 or 8 bits a pixel, the fewest
+// that hold them), else 8-bit RGB. False with `error` = "NAME: reason" on any failure.
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error);
 
 // The text screen's 25 rows in UTF-8, trailing blanks trimmed, each ending in a line feed.

@@ -26,7 +26,7 @@ std::string ScratchDir(const std::string& suite, const std::string& test);
 // ScratchDir of the running GoogleTest test.
 std::string CurrentTestScratchDir();
 
-// Reads an 8-bit RGB PNG; false when it cannot.
+// Reads a PNG of any colour type (a palette image too) as 8-bit RGB; false when it cannot.
 bool ReadPng(const std::string& path, pc::Frame& frame);
 // Writes `frame` as an 8-bit RGB PNG; false when it cannot.
 bool WritePng(const std::string& path, const pc::Frame& frame);
