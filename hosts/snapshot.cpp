@@ -151,10 +151,10 @@ void WriteImage(png_structp png, png_infop info, const pc::Frame& frame,
   }
   // Speed over the last bytes: the screens hold few colours in long runs, which deflate's
   // fast level packs well without row filters. On a busy 640 x 480 screen of 16 colours at 4
-  // bits a pixel, level 2 takes two thirds of the time of levels 4 and 5 and under a third of
-  // level 6's, at 1.1 to 1.16 times their size; row filters (any one, or adaptive) make the
-  // file both slower to write and larger, and the run-length strategy makes it 1.4 times as
-  // large.
+  // bits a pixel, level 2 takes 0.8 of level 4's time, 0.6 of level 5's and 0.3 of level 6's,
+  // at 1.1 to 1.16 times their size; row filters only make the file larger (Sub by 8 %, the
+  // adaptive choice by 18 % and slower by half), and the run-length strategy, faster by a
+  // third, makes it 1.4 times as large.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 2);
   png_write_info(png, info);
