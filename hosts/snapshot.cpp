@@ -41,9 +41,9 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // A frame of at most 256 colours as a palette and one index per pixel.
 struct IndexedFrame {
-  std::array<pc::Rgb, 256> palette;   // in the order the colours first appear
-  int colours = 0;                    // entries of `palette` in use; 0: not indexed
-  std::vector<std::uint8_t> indices;  // row-major, one byte per pixel
+  std::array<pc::Rgb, 256> palette{};  // in the order the colours first appear
+  int colours = 0;                     // entries of `palette` in use; 0: not indexed
+  std::vector<std::uint8_t> indices;   // row-major, one byte per pixel
 };
 
 // Collects the colours of `frame` and each pixel's index into `out`; leaves no colours when the
