@@ -366,16 +366,16 @@ PieceMask VgaAdapter::PiecesChangedSince(int y, std::uint32_t since) const {
   static_assert(kPieceWidth / 8 == kGroupBytes && kPieces < kMaxPieces);
   if (changes_.AllChangedSince(since)) return AllPieces(kWidth);
   // Piece c holds bytes first + 4c .. first + 4c + 3 of the planes: group `group` + c, and when
-  // the row starts inside a group, the next one too. The row ends inside the planes (see the
-  // static_assert above), and so does its last group.
+  // the row starts inside a group, the next one too. The group after a row's 20 always lies
+  // inside the planes, so that all 21 are read every time (a loop of fixed length).
+  static_assert((0xFFFF + kPageBytes) / kGroupBytes < kPlaneBytes / kGroupBytes);
   const std::uint32_t first = crtc_.displayStart + static_cast<std::uint32_t>(y) * kBytesPerLine;
   const auto group = static_cast<int>(first / kGroupBytes);
-  const bool straddles = first % kGroupBytes != 0;
   std::uint32_t touched = 0;  // bit i: group `group` + i
-  for (int i = 0; i < kPieces + (straddles ? 1 : 0); ++i) {
+  for (int i = 0; i <= kPieces; ++i) {
     touched |= static_cast<std::uint32_t>(changes_.TouchedSince(group + i, since)) << i;
   }
-  if (straddles) touched |= touched >> 1;
+  if (first % kGroupBytes != 0) touched |= touched >> 1;
   return touched & AllPieces(kWidth);
 }
 
