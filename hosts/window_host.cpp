@@ -80,6 +80,7 @@ class WindowHost final : public Display {
   void End(Session& session, pc::Machine& machine, const pc::Termination* end,
            int exitCode) override;
   void Present(pc::Machine& machine) override;
+  const pc::Frame* Picture(const pc::Machine& machine, Rect& changed) override;
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
   void ShowStatus(std::string_view text) override;
@@ -144,7 +145,8 @@ class WindowHost final : public Display {
   std::vector<bool> scratchRows_;        // the rows its last look rendered
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
-  bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
+  Rect pictureChanged_;  // where `shown_` may differ from what Picture() returned last
+  bool redraw_ = true;   // the window needs the whole picture again (exposed, resized)
   std::optional<Cursor> drawnCursor_;
   Rect lastPicture_;
 };
@@ -414,10 +416,12 @@ void WindowHost::Refresh(const pc::Machine& machine) {
     shown_ = scratch_;
     changed_.Reset(shown_.width, shown_.height);
     changed_.MarkAll();
+    pictureChanged_ = Rect{0, 0, shown_.width, shown_.height};
     redraw_ = true;
     return;
   }
   if (!changed_.MarkDifferences(shown_, scratch_, scratchRows_)) return;
+  pictureChanged_ = window::Union(pictureChanged_, changed_.Bounds());
   const auto width = static_cast<std::size_t>(shown_.width);
   for (std::size_t y = 0; y < scratchRows_.size(); ++y) {
     if (!scratchRows_[y]) continue;
@@ -490,6 +494,12 @@ void WindowHost::DrawCell(const Cursor& cell, const Rect& picture, const window:
 void WindowHost::Present(pc::Machine& machine) {
   Refresh(machine);
   Show(machine);
+}
+
+const pc::Frame* WindowHost::Picture(const pc::Machine& machine, Rect& changed) {
+  Refresh(machine);
+  changed = std::exchange(pictureChanged_, Rect{});
+  return &shown_;
 }
 
 void WindowHost::Show(pc::Machine& machine) {

@@ -219,6 +219,33 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
   return differ;
 }
 
+Rect ChangedTiles::Bounds() const {
+  if (count_ == 0) return {};
+  int left = columns_, right = -1, top = rows_, bottom = -1;
+  for (int row = 0; row < rows_; ++row) {
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(row) * columns_];
+    for (int column = 0; column < columns_; ++column) {
+      if (!band[column]) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = row;
+    }
+  }
+  const int x = left * kTileWidth;
+  const int y = top * kTileHeight;
+  return {x, y, std::min((right + 1) * kTileWidth, width_) - x,
+          std::min((bottom + 1) * kTileHeight, height_) - y};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int x = std::min(a.x, b.x);
+  const int y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
 void ChangedTiles::Spans(std::vector<Rect>& out) const {
   out.clear();
   for (int row = 0; row < rows_; ++row) {

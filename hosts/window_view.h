@@ -68,6 +68,9 @@ struct Pixels {
 // would.
 Rect WindowRect(const Rect& r, int sourceWidth, int sourceHeight, const Rect& picture);
 
+// The smallest rectangle holding both; an empty one (no width or height) adds nothing.
+Rect Union(const Rect& a, const Rect& b);
+
 // Draws the source pixels of `r` as they show in `picture` (see WindowRect) into `out`.
 void DrawScaled(const pc::Frame& source, const Rect& r, const Rect& picture, const Pixels& out);
 
@@ -97,6 +100,8 @@ class ChangedTiles {
   // The changed tiles as rectangles in native pixels, each a run of neighbouring changed tiles
   // in one band of tile rows, cut to the picture; top to bottom, left to right.
   void Spans(std::vector<Rect>& out) const;
+  // The smallest rectangle around every changed tile, cut to the picture; empty when none.
+  Rect Bounds() const;
 
  private:
   void Mark(int column, int row);
