@@ -164,28 +164,44 @@ void GifWriter::Compose(const pc::Frame& frame) {
   }
 }
 
-bool GifWriter::ChangedRect(Rect& rect) const {
-  const auto rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(width_);
+GifWriter::Rect GifWriter::Compared(const pc::Frame& frame, const window::Rect* changed) const {
+  const int repeat = window::RowRepeat(frame.height);
+  if (!changed || frame.width != width_ || frame.height * repeat != height_) {
+    return Rect{0, 0, width_, height_};
+  }
+  const int left = std::clamp(changed->x, 0, width_);
+  const int right = std::clamp(changed->x + changed->w, left, width_);
+  const int top = std::clamp(changed->y * repeat, 0, height_);
+  const int bottom = std::clamp((changed->y + changed->h) * repeat, top, height_);
+  return Rect{left, top, right - left, bottom - top};
+}
+
+bool GifWriter::ChangedRect(const Rect& within, Rect& rect) const {
+  if (within.w <= 0 || within.h <= 0) return false;
+  const auto rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(within.w);
   auto canvasRow = [&](int y) { return &canvas_[static_cast<std::size_t>(y) * width_]; };
   auto nextRow = [&](int y) { return next_ + static_cast<std::size_t>(y) * width_; };
-  int top = 0;
-  while (top < height_ && std::memcmp(canvasRow(top), nextRow(top), rowBytes) == 0) ++top;
-  if (top == height_) return false;
-  int bottom = height_ - 1;
-  while (std::memcmp(canvasRow(bottom), nextRow(bottom), rowBytes) == 0) --bottom;
+  const int x0 = within.x;
+  const int x1 = within.x + within.w;  // past the last column to look at
+  int top = within.y;
+  const int end = within.y + within.h;
+  while (top < end && std::memcmp(canvasRow(top) + x0, nextRow(top) + x0, rowBytes) == 0) ++top;
+  if (top == end) return false;
+  int bottom = end - 1;
+  while (std::memcmp(canvasRow(bottom) + x0, nextRow(bottom) + x0, rowBytes) == 0) --bottom;
   // Each row narrows the columns still to look at; equal stretches are skipped in blocks.
   constexpr int kBlock = 16;
   const auto blockBytes = sizeof(pc::Rgb) * kBlock;
-  int left = width_;
-  int right = -1;
+  int left = x1;
+  int right = x0 - 1;
   for (int y = top; y <= bottom; ++y) {
     const pc::Rgb* a = canvasRow(y);
     const pc::Rgb* b = nextRow(y);
-    int x = 0;
+    int x = x0;
     while (x + kBlock <= left && std::memcmp(a + x, b + x, blockBytes) == 0) x += kBlock;
     while (x < left && a[x] == b[x]) ++x;
     left = std::min(left, x);
-    int r = width_ - 1;
+    int r = x1 - 1;
     while (r - kBlock >= right &&
            std::memcmp(a + r - kBlock + 1, b + r - kBlock + 1, blockBytes) == 0) {
       r -= kBlock;
@@ -323,7 +339,8 @@ bool GifWriter::WritePending(pc::Nanos until) {
   return true;
 }
 
-bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error) {
+bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error,
+                         const window::Rect* changed) {
   if (!gif_ || failed_) return Fail(error);
   if (!started_) {
     width_ = frame.width;
@@ -342,7 +359,8 @@ bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& erro
   }
   Compose(frame);
   Rect rect;
-  if (!ChangedRect(rect)) return true;  // the pending frame simply stays longer
+  if (!ChangedRect(Compared(frame, changed), rect))
+    return true;  // the pending frame simply stays longer
   // A change that only takes back the pending frame's (an animation step erased again) costs
   // next to nothing: the pending frame is stored to be undone after its time, and an empty
   // frame stands for the screen before it.

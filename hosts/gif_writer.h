@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/checked_file.h"
+#include "hosts/window_view.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 
@@ -31,7 +32,10 @@ class GifWriter {
   // The screen `frame` is shown from `at` on (times never fall). The first frame sets the
   // animation's size; a later frame of another size is centred on it, surrounded by its
   // border colour. False with `error` set once a write has failed; the file is then useless.
-  bool AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error);
+  // `changed`, when given, is the part of `frame` outside which it equals the frame added
+  // before (in the frame's own pixels): only that part is compared.
+  bool AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error,
+                const window::Rect* changed = nullptr);
   // Shows the last frame until `end` and finishes the file. False with `error` set on failure.
   bool Close(pc::Nanos end, std::string& error);
 
@@ -63,7 +67,11 @@ class GifWriter {
   };
 
   void Compose(const pc::Frame& frame);
-  bool ChangedRect(Rect& rect) const;
+  // Where the frame being added differs from the canvas, looking only inside `within`.
+  bool ChangedRect(const Rect& within, Rect& rect) const;
+  // `changed` of AddFrame in the animation's pixels; the whole animation when not given or
+  // when the frame does not fill it.
+  Rect Compared(const pc::Frame& frame, const window::Rect* changed) const;
   void Encode(const Rect& rect, bool withTransparency);
   bool WritePending(pc::Nanos until);
   bool WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,

@@ -88,9 +88,10 @@ void Session::PresentNow(pc::Machine& machine) {
   if (real_) {
     const pc::Nanos interval = display_->PresentInterval();
     nextPresent_ = (Now() / interval + 1) * interval;
-    if (capture_) CaptureFrame(machine, Now());
   }
   display_->Present(machine);
+  // The frame just shown; nothing has run since that could change the screen.
+  if (real_ && capture_ && begun_) CaptureFrame(machine, Now());
 }
 
 bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
@@ -99,10 +100,18 @@ bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string&
 
 #ifdef PC_HAVE_GIF
 void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
-  machine.Render(captureFrame_);
+  // The display's own copy of the screen when it keeps one: no second rendering, and only the
+  // part that it saw change to compare.
+  window::Rect changed;
+  const pc::Frame* frame = display_->Picture(machine, changed);
+  if (!frame) {
+    machine.Render(captureFrame_);
+    frame = &captureFrame_;
+    changed = window::Rect{0, 0, frame->width, frame->height};
+  }
   std::string error;
   lastCaptureAt_ = std::max(lastCaptureAt_, at);
-  if (!capture_->AddFrame(captureFrame_, lastCaptureAt_, error)) {
+  if (!capture_->AddFrame(*frame, lastCaptureAt_, error, &changed)) {
     capture_.reset();
     throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
   }
@@ -121,8 +130,11 @@ bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::s
   if (!gif->Open(path, error)) return false;
   capture_ = std::move(gif);
   lastCaptureAt_ = Now();
+  // A capture that starts with the session takes its first frame where the program first
+  // shows something, as the virtual clock's does: the screen before the program's first
+  // statement would set the animation's size to that of the text screen.
   if (real_) {
-    CaptureFrame(machine, Now());
+    if (begun_) CaptureFrame(machine, Now());
   } else {
     nextCaptureFrame_ = (now_ + kFrame - 1) / kFrame;
   }
@@ -377,6 +389,7 @@ void Session::Service(pc::Machine& machine) {
 void Session::Begin(pc::Machine& machine) {
   display_->Begin(*this, machine);
   PresentNow(machine);
+  begun_ = true;
 }
 
 void Session::End(pc::Machine& machine, const pc::Termination* end, int exitCode) {

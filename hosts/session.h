@@ -27,6 +27,7 @@
 #include "hosts/front_end.h"
 #include "hosts/key_recorder.h"
 #include "hosts/key_script.h"
+#include "hosts/window_view.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -59,6 +60,13 @@ class Display {
                    int /*exitCode*/) {}
   // Brings the display up to date with the screen.
   virtual void Present(pc::Machine& /*machine*/) {}
+  // A display that keeps a rendered copy of the screen: brings it up to date and returns it,
+  // with `changed` set to the part that may differ from the copy returned by the call before
+  // (the whole picture the first time). A capture then needs to render and compare no more.
+  // nullptr for the others.
+  virtual const pc::Frame* Picture(const pc::Machine& /*machine*/, window::Rect& /*changed*/) {
+    return nullptr;
+  }
   // Handles the input that has arrived, without waiting: keys to Session::Type, a closed
   // window to Session::Close.
   virtual void Poll(Session& /*session*/, pc::Machine& /*machine*/) {}
@@ -192,6 +200,7 @@ class Session final : public FrontEnd {
   std::int64_t nextCaptureFrame_ = 0;  // virtual clock: the first frame not captured yet
   pc::Nanos lastCaptureAt_ = 0;
   pc::Frame captureFrame_;
+  bool begun_ = false;  // Begin has shown the first screen (real clock: presents are captured)
 };
 
 }  // namespace hosts

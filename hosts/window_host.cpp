@@ -80,6 +80,7 @@ class WindowHost final : public Display {
   void End(Session& session, pc::Machine& machine, const pc::Termination* end,
            int exitCode) override;
   void Present(pc::Machine& machine) override;
+  const pc::Frame* Picture(const pc::Machine& machine, Rect& changed) override;
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
   void ShowStatus(std::string_view text) override;
@@ -104,10 +105,12 @@ class WindowHost final : public Display {
   // renders the screen into `shown_` first.
   void Show(pc::Machine& machine);
   void Refresh(const pc::Machine& machine);
-  bool EnsureTexture();
-  void PresentStretched(const std::optional<Cursor>& cursor);
-  void Upload(const Rect& rect);
-  void UploadCell(const Cursor& cell);
+  // The window's pixels to draw into (false when the window has none now), and handing the
+  // rectangles drawn to the display.
+  bool BeginDrawing(window::Pixels& out);
+  void EndDrawing();
+  void DrawStretched(const std::optional<Cursor>& cursor, const window::Pixels& out);
+  void DrawCell(const Cursor& cell, const Rect& picture, const window::Pixels& out);
   void ToggleFullscreen();
 
   std::string name_;
@@ -115,17 +118,17 @@ class WindowHost final : public Display {
 
   bool sdlUp_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  // --aspect 4:3: the stretched picture and its texture.
+  // The window's surface while drawing, and its size when last drawn (a new size needs the
+  // whole picture).
+  SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  // A surface of another pixel format than 0x00RRGGBB words: drawn here first, then converted.
+  std::vector<std::uint32_t> converted_;
+  std::vector<SDL_Rect> updates_;  // the window rectangles drawn since BeginDrawing
+  // --aspect 4:3: the stretched picture.
   pc::Frame stretchSource_;
   pc::Frame stretched_;
-  SDL_Texture* stretchTexture_ = nullptr;
-  int stretchWidth_ = 0;
-  int stretchHeight_ = 0;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  bool softwareRenderer_ = false;  // the window keeps its pixels between presents
   bool fullscreen_ = false;
   bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
@@ -135,14 +138,15 @@ class WindowHost final : public Display {
   bool dropText_ = false;  // the last key-down was Alt+E or the like, whose text is not a key
 
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
-  // texture and the window yet, the others are (apart from the cursor).
+  // window yet, the others are (apart from the cursor).
   pc::Frame shown_;
   pc::Frame scratch_;
-  pc::Machine::ScreenMark scratchMark_;  // the picture scratch_ holds
-  std::vector<bool> scratchRows_;        // the rows its last look rendered
+  pc::Machine::ScreenMark scratchMark_;       // the picture scratch_ holds
+  std::vector<pc::PieceMask> scratchPieces_;  // the pieces its last look rendered, per row
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
-  bool redraw_ = true;  // the window needs the whole picture again (exposed, resized)
+  Rect pictureChanged_;  // where `shown_` may differ from what Picture() returned last
+  bool redraw_ = true;   // the window needs the whole picture again (exposed, resized)
   std::optional<Cursor> drawnCursor_;
   Rect lastPicture_;
 };
@@ -169,11 +173,6 @@ bool WindowHost::Open(std::string& error) {
                           SDL_HINT_DEFAULT);
   // Ctrl-C in the window is a key for the program, not a request to quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The software renderer starts fast and needs no GPU; the environment may choose another.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const std::string where =
       chosen ? std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")
@@ -194,6 +193,13 @@ bool WindowHost::Open(std::string& error) {
 #ifdef PC_HAVE_XLIB
   if (std::strcmp(driver, "x11") == 0) WatchX11Connection();
 #endif
+  // The window draws its zoomed picture itself into the window's surface and hands only the
+  // changed rectangles to the display. On X11 that surface is the server's own shared image,
+  // which needs no GPU and copies only those rectangles; other drivers may offer nothing but a
+  // texture under the surface, which SDL then makes. The environment may choose otherwise.
+  if (std::strcmp(driver, "x11") == 0) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
 
   int zoom = options_.scale;
   std::optional<Rect> avail;
@@ -213,34 +219,20 @@ bool WindowHost::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, window::kCanvasWidth / 4, window::kCanvasHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    // Some video drivers give the software renderer no window surface: take what they offer.
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  }
-  if (!renderer_) {
+  if (!SDL_GetWindowSurface(window_)) {
     error =
         std::string("cannot draw into the window (") + SDL_GetError() + "); run with --headless";
     return false;
   }
-  SDL_RendererInfo info;
-  softwareRenderer_ =
-      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_StartTextInput();
   return true;
 }
 
 void WindowHost::Close() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
-  stretchTexture_ = nullptr;
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  // The window's surface goes with the window.
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
   if (sdlUp_) SDL_Quit();
   sdlUp_ = false;
 }
@@ -416,65 +408,93 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 
 // Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
-  // Only the rows the screen reports changed since the last look are rendered into scratch_,
-  // which holds the same picture as shown_ between two looks; only they are compared.
-  machine.RenderChanges(scratch_, scratchMark_, scratchRows_);
+  // Only the pieces of rows the screen reports changed since the last look are rendered into
+  // scratch_, which holds the same picture as shown_ between two looks; only they are compared
+  // and copied.
+  machine.RenderChanges(scratch_, scratchMark_, scratchPieces_);
   if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
       scratch_.border != shown_.border) {
     shown_ = scratch_;
     changed_.Reset(shown_.width, shown_.height);
     changed_.MarkAll();
+    pictureChanged_ = Rect{0, 0, shown_.width, shown_.height};
     redraw_ = true;
     return;
   }
-  if (!changed_.MarkDifferences(shown_, scratch_, scratchRows_)) return;
-  const auto width = static_cast<std::size_t>(shown_.width);
-  for (std::size_t y = 0; y < scratchRows_.size(); ++y) {
-    if (!scratchRows_[y]) continue;
-    std::memcpy(&shown_.pixels[y * width], &scratch_.pixels[y * width], sizeof(pc::Rgb) * width);
+  if (!changed_.MarkDifferences(shown_, scratch_, scratchPieces_)) return;
+  pictureChanged_ = window::Union(pictureChanged_, changed_.Bounds());
+  const int width = shown_.width;
+  for (std::size_t y = 0; y < scratchPieces_.size(); ++y) {
+    pc::ForEachPieceRun(scratchPieces_[y] & pc::AllPieces(width), [&](int first, int count) {
+      const int x = first * pc::kPieceWidth;
+      const int n = std::min(count * pc::kPieceWidth, width - x);
+      const std::size_t at = y * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      std::memcpy(&shown_.pixels[at], &scratch_.pixels[at],
+                  sizeof(pc::Rgb) * static_cast<std::size_t>(n));
+    });
   }
 }
 
-bool WindowHost::EnsureTexture() {
-  if (texture_ && textureWidth_ == shown_.width && textureHeight_ == shown_.height) return true;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               shown_.width, shown_.height);
-  textureWidth_ = shown_.width;
-  textureHeight_ = shown_.height;
-  changed_.MarkAll();
-  redraw_ = true;
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+bool WindowHost::BeginDrawing(window::Pixels& out) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w < 1 || surface->h < 1) return false;
+  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) redraw_ = true;
+  surfaceWidth_ = surface->w;
+  surfaceHeight_ = surface->h;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  surface_ = surface;
+  updates_.clear();
+  const SDL_PixelFormat& format = *surface->format;
+  const bool direct = format.BytesPerPixel == 4 && format.Rmask == 0xFF0000u &&
+                      format.Gmask == 0xFF00u && format.Bmask == 0xFFu && surface->pitch % 4 == 0;
+  out.width = surface->w;
+  out.height = surface->h;
+  if (direct) {
+    out.data = static_cast<std::uint32_t*>(surface->pixels);
+    out.pitch = surface->pitch / 4;
+    out.opaque = format.Amask;
+  } else {
+    converted_.resize(static_cast<std::size_t>(surface->w) * surface->h);
+    out.data = converted_.data();
+    out.pitch = surface->w;
+    out.opaque = 0;
+  }
   return true;
 }
 
-// Copies a rectangle of `shown_` into the texture.
-void WindowHost::Upload(const Rect& r) {
-  const SDL_Rect rect{r.x, r.y, r.w, r.h};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < r.h; ++y) {
-    std::memcpy(static_cast<char*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                &shown_.pixels[static_cast<std::size_t>(r.y + y) * shown_.width + r.x],
-                sizeof(pc::Rgb) * static_cast<std::size_t>(r.w));
+void WindowHost::EndDrawing() {
+  SDL_Surface* surface = surface_;
+  if (!converted_.empty() && surface->pixels != nullptr &&
+      static_cast<std::size_t>(surface->w) * surface->h == converted_.size()) {
+    for (const SDL_Rect& r : updates_) {
+      const int bytes = surface->format->BytesPerPixel;
+      SDL_ConvertPixels(
+          r.w, r.h, SDL_PIXELFORMAT_RGB888,
+          &converted_[static_cast<std::size_t>(r.y) * surface->w + static_cast<std::size_t>(r.x)],
+          surface->w * 4, surface->format->format,
+          static_cast<char*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
+              static_cast<std::ptrdiff_t>(r.x) * bytes,
+          surface->pitch);
+    }
   }
-  SDL_UnlockTexture(texture_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!updates_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(updates_.size()));
+  }
+  updates_.clear();
 }
 
-// Copies one 8 x 16 text cell of `shown_` into the texture, with the cursor if it is there.
-void WindowHost::UploadCell(const Cursor& cell) {
+// Draws text cell `cell` of `shown_` into the window, with the cursor if it is there.
+void WindowHost::DrawCell(const Cursor& cell, const Rect& picture, const window::Pixels& out) {
   const Rect rect = CellRect(cell);
-  Upload(rect);
-  if (drawnCursor_ != cell) return;
-  const SDL_Rect cellRect{rect.x, rect.y, rect.w, rect.h};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &cellRect, &pixels, &pitch) != 0) return;
-  window::DrawCursor(cell, static_cast<pc::Rgb*>(pixels),
-                     pitch / static_cast<int>(sizeof(pc::Rgb)));
-  SDL_UnlockTexture(texture_);
+  window::DrawScaled(shown_, rect, picture, out);
+  if (drawnCursor_ == cell) {
+    const Rect line{rect.x, rect.y + window::kCellHeight - window::kCursorRows, rect.w,
+                    window::kCursorRows};
+    window::Fill(out, window::WindowRect(line, shown_.width, shown_.height, picture), cell.colour);
+  }
+  const Rect drawn = window::WindowRect(rect, shown_.width, shown_.height, picture);
+  updates_.push_back(SDL_Rect{drawn.x, drawn.y, drawn.w, drawn.h});
 }
 
 void WindowHost::Present(pc::Machine& machine) {
@@ -482,97 +502,64 @@ void WindowHost::Present(pc::Machine& machine) {
   Show(machine);
 }
 
+const pc::Frame* WindowHost::Picture(const pc::Machine& machine, Rect& changed) {
+  Refresh(machine);
+  changed = std::exchange(pictureChanged_, Rect{});
+  return &shown_;
+}
+
 void WindowHost::Show(pc::Machine& machine) {
   const pc::Nanos now = machine.Now();
   std::optional<Cursor> cursor = window::CursorAt(machine, now);
   if (shown_.height != pc::TextScreen::kRows * window::kCellHeight) cursor.reset();
   if (shown_.width == 0 || (changed_.Count() == 0 && !redraw_ && cursor == drawnCursor_)) return;
-  if (options_.aspect43 && shown_.height != window::kCanvasHeight) {
-    PresentStretched(cursor);
-    return;
-  }
-  if (!EnsureTexture()) return;
-
-  int outWidth = 0;
-  int outHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-  const Rect picture = window::PictureRect(
-      shown_.width, shown_.height * window::RowRepeat(shown_.height), outWidth, outHeight);
-  // The software renderer keeps the window's pixels, so a change needs only its own tiles;
-  // other renderers, a new size or place of the picture, and a change of most of it take the
-  // whole picture.
-  const bool whole = redraw_ || !softwareRenderer_ || !(picture == lastPicture_) ||
-                     picture.w % shown_.width != 0 || picture.h % shown_.height != 0 ||
-                     changed_.Count() * 2 > changed_.Total();
+  window::Pixels out;
+  if (!BeginDrawing(out)) return;
   const std::optional<Cursor> oldCursor = drawnCursor_;
   drawnCursor_ = cursor;
-  changed_.Spans(spans_);
-  for (const Rect& span : spans_) Upload(span);
-  // The cursor's cells after the tiles, which carry no cursor.
-  if (oldCursor) UploadCell({oldCursor->column, oldCursor->row, 0});
-  if (cursor) UploadCell(*cursor);
-
-  if (whole) {
-    const pc::Rgb border = shown_.border;
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
-                           static_cast<Uint8>(border >> 8), static_cast<Uint8>(border), 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (options_.aspect43 && shown_.height != window::kCanvasHeight) {
+    DrawStretched(cursor, out);
+    lastPicture_ = Rect{};  // the square picture, when it comes back, is drawn whole
   } else {
-    const int zoom = picture.w / shown_.width;
-    const int rowZoom = picture.h / shown_.height;
-    const auto copy = [&](const Rect& r) {
-      const SDL_Rect src{r.x, r.y, r.w, r.h};
-      const SDL_Rect dst{picture.x + r.x * zoom, picture.y + r.y * rowZoom, r.w * zoom,
-                         r.h * rowZoom};
-      SDL_RenderCopy(renderer_, texture_, &src, &dst);
-    };
-    for (const Rect& span : spans_) copy(span);
-    if (oldCursor) copy(CellRect(*oldCursor));
-    if (cursor) copy(CellRect(*cursor));
+    const Rect picture = window::PictureRect(
+        shown_.width, shown_.height * window::RowRepeat(shown_.height), out.width, out.height);
+    // The window keeps its pixels, so a change needs only its own tiles; a new size or place of
+    // the picture, and a change of most of it, take the whole window.
+    const bool whole =
+        redraw_ || !(picture == lastPicture_) || changed_.Count() * 2 > changed_.Total();
+    if (whole) {
+      window::Fill(out, Rect{0, 0, out.width, out.height}, shown_.border);
+      window::DrawScaled(shown_, Rect{0, 0, shown_.width, shown_.height}, picture, out);
+      updates_.push_back(SDL_Rect{0, 0, out.width, out.height});
+    } else {
+      changed_.Spans(spans_);
+      for (const Rect& span : spans_) {
+        window::DrawScaled(shown_, span, picture, out);
+        const Rect drawn = window::WindowRect(span, shown_.width, shown_.height, picture);
+        updates_.push_back(SDL_Rect{drawn.x, drawn.y, drawn.w, drawn.h});
+      }
+    }
+    // The cursor's cells after the tiles, which carry no cursor.
+    if (oldCursor && !whole) DrawCell({oldCursor->column, oldCursor->row, 0}, picture, out);
+    if (cursor) DrawCell(*cursor, picture, out);
+    lastPicture_ = picture;
   }
-  SDL_RenderPresent(renderer_);
-  lastPicture_ = picture;
+  EndDrawing();
   changed_.Clear();
   redraw_ = false;
 }
 
 // With --aspect 4:3 the 400- and 200-line screens are stretched to 4:3 on the CPU, whole, and
 // shown at 1:1 (shrunk only in a window too small for zoom 1).
-void WindowHost::PresentStretched(const std::optional<Cursor>& cursor) {
-  int outWidth = 0;
-  int outHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+void WindowHost::DrawStretched(const std::optional<Cursor>& cursor, const window::Pixels& out) {
   stretchSource_ = shown_;
   if (cursor) window::DrawCursor(*cursor, stretchSource_.pixels.data(), stretchSource_.width);
-  window::StretchToAspect(stretchSource_, window::AspectZoom(outWidth, outHeight), stretched_);
-  if (!stretchTexture_ || stretchWidth_ != stretched_.width ||
-      stretchHeight_ != stretched_.height) {
-    if (stretchTexture_) SDL_DestroyTexture(stretchTexture_);
-    stretchTexture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                          stretched_.width, stretched_.height);
-    stretchWidth_ = stretched_.width;
-    stretchHeight_ = stretched_.height;
-    if (!stretchTexture_) return;
-    SDL_SetTextureScaleMode(stretchTexture_, SDL_ScaleModeNearest);
-  }
-  SDL_UpdateTexture(stretchTexture_, nullptr, stretched_.pixels.data(),
-                    stretched_.width * static_cast<int>(sizeof(pc::Rgb)));
+  window::StretchToAspect(stretchSource_, window::AspectZoom(out.width, out.height), stretched_);
   const Rect picture =
-      window::PictureRect(stretched_.width, stretched_.height, outWidth, outHeight);
-  const pc::Rgb border = shown_.border;
-  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border >> 16),
-                         static_cast<Uint8>(border >> 8), static_cast<Uint8>(border), 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dst{picture.x, picture.y, picture.w, picture.h};
-  SDL_RenderCopy(renderer_, stretchTexture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-  drawnCursor_ = cursor;
-  lastPicture_ = Rect{};  // the square picture, when it comes back, is drawn whole
-  changed_.Clear();
-  redraw_ = false;
+      window::PictureRect(stretched_.width, stretched_.height, out.width, out.height);
+  window::Fill(out, Rect{0, 0, out.width, out.height}, shown_.border);
+  window::DrawScaled(stretched_, Rect{0, 0, stretched_.width, stretched_.height}, picture, out);
+  updates_.push_back(SDL_Rect{0, 0, out.width, out.height});
 }
 
 void WindowHost::ToggleFullscreen() {

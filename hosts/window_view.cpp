@@ -1,6 +1,8 @@
 #include "hosts/window_view.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,6 +92,81 @@ void StretchToAspect(const pc::Frame& frame, int zoom, pc::Frame& out) {
   }
 }
 
+namespace {
+
+// The first of the `to` window pixels that shows source pixel `i` of `from`: ceil(i * to / from).
+int FirstShowing(int i, int from, int to) {
+  return static_cast<int>((static_cast<std::int64_t>(i) * to + from - 1) / from);
+}
+
+}  // namespace
+
+Rect WindowRect(const Rect& r, int sourceWidth, int sourceHeight, const Rect& picture) {
+  if (sourceWidth < 1 || sourceHeight < 1) return {};
+  const int x0 = FirstShowing(r.x, sourceWidth, picture.w);
+  const int x1 = FirstShowing(r.x + r.w, sourceWidth, picture.w);
+  const int y0 = FirstShowing(r.y, sourceHeight, picture.h);
+  const int y1 = FirstShowing(r.y + r.h, sourceHeight, picture.h);
+  return {picture.x + x0, picture.y + y0, x1 - x0, y1 - y0};
+}
+
+void DrawScaled(const pc::Frame& source, const Rect& r, const Rect& picture, const Pixels& out) {
+  const Rect d = WindowRect(r, source.width, source.height, picture);
+  if (d.w <= 0 || d.h <= 0) return;
+  const int zoom = picture.w / source.width;
+  const bool whole = zoom >= 1 && picture.w == zoom * source.width;
+  const std::uint32_t opaque = out.opaque;
+  const std::uint32_t* previous = nullptr;
+  int previousRow = -1;
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    const int sy =
+        static_cast<int>(static_cast<std::int64_t>(y - picture.y) * source.height / picture.h);
+    std::uint32_t* dst = out.data + static_cast<std::ptrdiff_t>(y) * out.pitch + d.x;
+    // The rows that show the same source row are copies of its first.
+    if (sy == previousRow) {
+      std::memcpy(dst, previous, sizeof(std::uint32_t) * static_cast<std::size_t>(d.w));
+      continue;
+    }
+    const pc::Rgb* src = &source.pixels[static_cast<std::size_t>(sy) * source.width];
+    if (whole) {
+      // d.x - picture.x is r.x * zoom: source pixel r.x + i fills zoom window pixels.
+      src += r.x;
+      const int n = d.w / zoom;
+      switch (zoom) {
+        case 1:
+          for (int i = 0; i < n; ++i) dst[i] = src[i] | opaque;
+          break;
+        case 2:
+          for (int i = 0; i < n; ++i) dst[2 * i] = dst[2 * i + 1] = src[i] | opaque;
+          break;
+        default:
+          for (int i = 0; i < n; ++i) {
+            std::fill(dst + static_cast<std::ptrdiff_t>(i) * zoom,
+                      dst + static_cast<std::ptrdiff_t>(i + 1) * zoom, src[i] | opaque);
+          }
+          break;
+      }
+    } else {
+      for (int i = 0; i < d.w; ++i) {
+        const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(d.x + i - picture.x) *
+                                                 source.width / picture.w);
+        dst[i] = src[sx] | opaque;
+      }
+    }
+    previous = dst;
+    previousRow = sy;
+  }
+}
+
+void Fill(const Pixels& out, const Rect& r, pc::Rgb colour) {
+  const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, out.width);
+  const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, out.height);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = out.data + static_cast<std::ptrdiff_t>(y) * out.pitch;
+    std::fill(row + x0, row + x1, colour | out.opaque);
+  }
+}
+
 void ChangedTiles::Reset(int width, int height) {
   width_ = width;
   height_ = height;
@@ -116,16 +193,9 @@ void ChangedTiles::Mark(int column, int row) {
 }
 
 bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next) {
-  return MarkDifferences(previous, next,
-                         std::vector<bool>(static_cast<std::size_t>(height_), true));
-}
-
-bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
-                                   const std::vector<bool>& rows) {
   const std::size_t rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(width_);
   bool differ = false;
   for (int y = 0; y < height_; ++y) {
-    if (!rows[static_cast<std::size_t>(y)]) continue;
     const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     if (std::memcmp(a, b, rowBytes) == 0) continue;
@@ -141,6 +211,56 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
     }
   }
   return differ;
+}
+
+bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
+                                   const std::vector<pc::PieceMask>& pieces) {
+  bool differ = false;
+  for (int y = 0; y < height_; ++y) {
+    const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
+    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(y / kTileHeight) * columns_];
+    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
+         mask != 0; mask &= mask - 1) {
+      const int column = std::countr_zero(mask);
+      // A marked tile needs no more comparing once the result is known to be true.
+      if (differ && band[column]) continue;
+      const int x = column * kTileWidth;
+      const int n = std::min(kTileWidth, width_ - x);
+      if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
+        differ = true;
+        Mark(column, y / kTileHeight);
+      }
+    }
+  }
+  return differ;
+}
+
+Rect ChangedTiles::Bounds() const {
+  if (count_ == 0) return {};
+  int left = columns_, right = -1, top = rows_, bottom = -1;
+  for (int row = 0; row < rows_; ++row) {
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(row) * columns_];
+    for (int column = 0; column < columns_; ++column) {
+      if (!band[column]) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = row;
+    }
+  }
+  const int x = left * kTileWidth;
+  const int y = top * kTileHeight;
+  return {x, y, std::min((right + 1) * kTileWidth, width_) - x,
+          std::min((bottom + 1) * kTileHeight, height_) - y};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int x = std::min(a.x, b.x);
+  const int y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
 }
 
 void ChangedTiles::Spans(std::vector<Rect>& out) const {

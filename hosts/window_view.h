@@ -50,11 +50,40 @@ int AspectZoom(int windowWidth, int windowHeight);
 // edge greys one shown row at most. A 480-line frame is only zoomed.
 void StretchToAspect(const pc::Frame& frame, int zoom, pc::Frame& out);
 
+// The window's own pixels as the window draws them: 32-bit words, rows `pitch` words apart, a
+// pixel's colour as 0x00RRGGBB with `opaque` (the format's alpha bits, if any) set.
+struct Pixels {
+  std::uint32_t* data = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  std::uint32_t opaque = 0;
+};
+
+// A picture of `sourceWidth` x `sourceHeight` drawn into the window rectangle `picture` shows in
+// window pixel (x, y) the source pixel ((x - picture.x) * sourceWidth / picture.w,
+// (y - picture.y) * sourceHeight / picture.h), rounded down: each source pixel as a block of
+// whole window pixels at a whole zoom, nearest neighbour when shrunk. The window pixels that
+// show source pixels of `r`, so that drawing only them leaves the window as a whole redraw
+// would.
+Rect WindowRect(const Rect& r, int sourceWidth, int sourceHeight, const Rect& picture);
+
+// The smallest rectangle holding both; an empty one (no width or height) adds nothing.
+Rect Union(const Rect& a, const Rect& b);
+
+// Draws the source pixels of `r` as they show in `picture` (see WindowRect) into `out`.
+void DrawScaled(const pc::Frame& source, const Rect& r, const Rect& picture, const Pixels& out);
+
+// Fills the window rectangle `r` of `out` with `colour`.
+void Fill(const Pixels& out, const Rect& r, pc::Rgb colour);
+
 // The parts of a picture that changed since it was last shown, in tiles of native pixels: the
 // window copies only those, as a program usually changes a few spots of its screen per frame.
 class ChangedTiles {
  public:
-  static constexpr int kTileWidth = 32;
+  // A tile is one piece (pc::kPieceWidth) of 8 neighbouring rows, so that the pieces a
+  // screen reports changed name tile columns.
+  static constexpr int kTileWidth = pc::kPieceWidth;
   static constexpr int kTileHeight = 8;
 
   // A picture of `width` x `height` with nothing changed.
@@ -64,15 +93,19 @@ class ChangedTiles {
   // Marks the tiles in which `next` differs from `previous`; both have the size of Reset.
   // True when they differ at all.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next);
-  // The same over the pixel rows y with rows[y] only (the rows the screen reports changed).
+  // The same over the pieces pieces[y] of each pixel row y only (those the screen reports
+  // changed): bit c of pieces[y] compares tile column c of the row. One entry per row; a
+  // picture of up to pc::kMaxPieces tile columns.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
-                       const std::vector<bool>& rows);
+                       const std::vector<pc::PieceMask>& pieces);
 
   int Count() const { return count_; }
   int Total() const { return static_cast<int>(changed_.size()); }
   // The changed tiles as rectangles in native pixels, each a run of neighbouring changed tiles
   // in one band of tile rows, cut to the picture; top to bottom, left to right.
   void Spans(std::vector<Rect>& out) const;
+  // The smallest rectangle around every changed tile, cut to the picture; empty when none.
+  Rect Bounds() const;
 
  private:
   void Mark(int column, int row);

@@ -191,5 +191,26 @@ sys.exit(0 if ok else 1)
 EOF
 fi
 
+# ---- --capture from the start: the animation has the size of the screen the program shows, and
+# ---- its last frame is the window's final screen.
+if start capture vga_boxes --capture boxes.gif --final-snap end.png; then
+  sleep 2
+  xdotool key x
+  end_shown
+  [ "$status" = 0 ] || fail "capture: vga_boxes ended with $status"
+  /usr/bin/python3 - capture/boxes.gif capture/end.png <<'EOF' && pass "capture: 640 x 480 from the first frame to the final screen" || fail "capture: not the session's VGA screen"
+import sys
+from PIL import Image, ImageChops
+gif = Image.open(sys.argv[1])
+frames = gif.n_frames
+gif.seek(frames - 1)
+last = gif.convert("RGB")
+end = Image.open(sys.argv[2]).convert("RGB")
+print(gif.size, frames, "frames")
+ok = gif.size == (640, 480) and frames >= 40 and ImageChops.difference(last, end).getbbox() is None
+sys.exit(0 if ok else 1)
+EOF
+fi
+
 echo "$failures failures"
 [ "$failures" -eq 0 ]

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -117,6 +118,85 @@ TEST(WindowView, ChangedTilesAreTheTilesWithDifferentPixelsMergedAlongTheirBand)
   }
 }
 
+TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::pair<int, int>> changedPixels;
+    pc::PieceMask everyRow;                              // the pieces given for each row,
+    std::vector<std::pair<int, pc::PieceMask>> rowsSet;  // apart from these rows
+    bool markedBefore;                                   // every tile marked already
+    bool differ;
+    std::vector<Rect> spans;
+  };
+  const Case cases[] = {
+      {"a difference in a given piece",
+       640,
+       16,
+       {{40, 3}},
+       1u << 1,
+       {},
+       false,
+       true,
+       {{32, 0, 32, 8}}},
+      {"a difference outside the given pieces", 640, 16, {{40, 3}}, 1u << 0, {}, false, false, {}},
+      {"a difference in a row not given", 640, 16, {{40, 3}}, 0xFFFFF, {{3, 0}}, false, false, {}},
+      {"only the given row of the band",
+       640,
+       16,
+       {{40, 3}, {200, 12}},
+       0,
+       {{3, 1u << 1}},
+       false,
+       true,
+       {{32, 0, 32, 8}}},
+      {"given pieces alike", 640, 16, {}, 0xFFFFF, {}, false, false, {}},
+      {"bits past the picture",
+       100,
+       20,
+       {{99, 19}},
+       ~pc::PieceMask{0},
+       {},
+       false,
+       true,
+       {{96, 16, 4, 4}}},
+      {"tiles marked before still differ",
+       640,
+       8,
+       {{600, 0}},
+       1u << 18,
+       {},
+       true,
+       true,
+       {{0, 0, 640, 8}}},
+      {"tiles marked before, nothing differs",
+       640,
+       8,
+       {},
+       0xFFFFF,
+       {},
+       true,
+       false,
+       {{0, 0, 640, 8}}},
+  };
+  for (const Case& c : cases) {
+    hosts::window::ChangedTiles tiles;
+    tiles.Reset(c.width, c.height);
+    if (c.markedBefore) tiles.MarkAll();
+    const pc::Frame before = BlankFrame(c.width, c.height);
+    pc::Frame after = before;
+    for (const auto& [x, y] : c.changedPixels) {
+      after.pixels[static_cast<std::size_t>(y) * c.width + x] = pc::MakeRgb(255, 0, 0);
+    }
+    std::vector<pc::PieceMask> pieces(static_cast<std::size_t>(c.height), c.everyRow);
+    for (const auto& [y, mask] : c.rowsSet) pieces[static_cast<std::size_t>(y)] = mask;
+    EXPECT_EQ(tiles.MarkDifferences(before, after, pieces), c.differ) << c.what;
+    std::vector<Rect> spans;
+    tiles.Spans(spans);
+    EXPECT_EQ(spans, c.spans) << c.what;
+  }
+}
+
 TEST(WindowView, AllTilesMarkedAreOneSpanPerBandUntilCleared) {
   hosts::window::ChangedTiles tiles;
   tiles.Reset(640, 16);
@@ -130,6 +210,122 @@ TEST(WindowView, AllTilesMarkedAreOneSpanPerBandUntilCleared) {
   EXPECT_EQ(tiles.Count(), 0);
   tiles.Spans(spans);
   EXPECT_TRUE(spans.empty());
+}
+
+// --- Drawing the zoomed picture into the window -------------------------------------------
+
+// A window of `width` x `height` pixels, with a row pitch wider than the window as surfaces
+// often have, cleared to a colour that no test picture has.
+struct TestWindow {
+  static constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  int width, height, pitch;
+  std::vector<std::uint32_t> pixels;
+  TestWindow(int w, int h)
+      : width(w),
+        height(h),
+        pitch(w + 3),
+        pixels(static_cast<std::size_t>(pitch) * h, kUntouched) {}
+  hosts::window::Pixels View(std::uint32_t opaque = 0) {
+    return {pixels.data(), width, height, pitch, opaque};
+  }
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)];
+  }
+};
+
+pc::Frame NumberedFrame(int width, int height) {
+  pc::Frame frame;
+  frame.Resize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      frame.pixels[static_cast<std::size_t>(y) * width + x] = pc::MakeRgb(x & 255, y & 255, x >> 8);
+    }
+  }
+  return frame;
+}
+
+TEST(WindowView, PictureDrawnTileByTileEqualsTheWholeNearestNeighbourPicture) {
+  struct Case {
+    const char* what;
+    int sourceWidth, sourceHeight;
+    Rect picture;
+    int windowWidth, windowHeight;
+  };
+  const Case cases[] = {
+      {"VGA at zoom 1 in its border", 640, 480, {8, 8, 640, 480}, 656, 496},
+      {"VGA at zoom 2", 640, 480, {16, 16, 1280, 960}, 1312, 992},
+      {"200 lines doubled, zoom 1", 640, 200, {8, 48, 640, 400}, 656, 496},
+      {"200 lines doubled, zoom 3", 640, 200, {0, 0, 1920, 1200}, 1920, 1200},
+      {"text shrunk to a small window", 640, 400, {0, 10, 300, 187}, 300, 207},
+      {"odd picture shrunk", 100, 20, {1, 1, 37, 9}, 40, 12},
+  };
+  for (const Case& c : cases) {
+    const pc::Frame source = NumberedFrame(c.sourceWidth, c.sourceHeight);
+    const std::uint32_t opaque = 0xFF000000u;
+    TestWindow whole(c.windowWidth, c.windowHeight);
+    hosts::window::DrawScaled(source, Rect{0, 0, c.sourceWidth, c.sourceHeight}, c.picture,
+                              whole.View(opaque));
+    // Every window pixel of the picture shows the source pixel under it, rounded down; the
+    // rest of the window is untouched.
+    for (int y = 0; y < c.windowHeight; ++y) {
+      for (int x = 0; x < c.windowWidth; ++x) {
+        const bool in = x >= c.picture.x && x < c.picture.x + c.picture.w && y >= c.picture.y &&
+                        y < c.picture.y + c.picture.h;
+        std::uint32_t want = TestWindow::kUntouched;
+        if (in) {
+          const int sx = (x - c.picture.x) * c.sourceWidth / c.picture.w;
+          const int sy = (y - c.picture.y) * c.sourceHeight / c.picture.h;
+          want = source.At(sx, sy) | opaque;
+        }
+        ASSERT_EQ(whole.At(x, y), want) << c.what << " at " << x << "," << y;
+      }
+    }
+    // Drawing the picture in 32 x 8 tiles, each within its WindowRect, gives the same window,
+    // and the tiles' window rectangles neither overlap nor leave a gap.
+    TestWindow tiled(c.windowWidth, c.windowHeight);
+    std::vector<int> covered(static_cast<std::size_t>(c.windowWidth) * c.windowHeight, 0);
+    for (int ty = 0; ty < c.sourceHeight; ty += 8) {
+      for (int tx = 0; tx < c.sourceWidth; tx += 32) {
+        const Rect tile{tx, ty, std::min(32, c.sourceWidth - tx), std::min(8, c.sourceHeight - ty)};
+        hosts::window::DrawScaled(source, tile, c.picture, tiled.View(opaque));
+        const Rect drawn =
+            hosts::window::WindowRect(tile, c.sourceWidth, c.sourceHeight, c.picture);
+        for (int y = drawn.y; y < drawn.y + drawn.h; ++y) {
+          for (int x = drawn.x; x < drawn.x + drawn.w; ++x) {
+            ++covered[static_cast<std::size_t>(y) * c.windowWidth + x];
+            // Each window pixel drawn for the tile shows a pixel of the tile.
+            const int sx = (x - c.picture.x) * c.sourceWidth / c.picture.w;
+            const int sy = (y - c.picture.y) * c.sourceHeight / c.picture.h;
+            ASSERT_TRUE(sx >= tile.x && sx < tile.x + tile.w && sy >= tile.y &&
+                        sy < tile.y + tile.h)
+                << c.what << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(tiled.pixels, whole.pixels) << c.what;
+    for (int y = 0; y < c.windowHeight; ++y) {
+      for (int x = 0; x < c.windowWidth; ++x) {
+        const bool in = x >= c.picture.x && x < c.picture.x + c.picture.w && y >= c.picture.y &&
+                        y < c.picture.y + c.picture.h;
+        ASSERT_EQ(covered[static_cast<std::size_t>(y) * c.windowWidth + x], in ? 1 : 0)
+            << c.what << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(WindowView, FillStaysInsideTheWindow) {
+  TestWindow window(10, 6);
+  hosts::window::Fill(window.View(0xFF000000u), Rect{-3, 4, 8, 9}, pc::MakeRgb(1, 2, 3));
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const bool in = x < 5 && y >= 4;
+      EXPECT_EQ(window.At(x, y), in ? 0xFF010203u : TestWindow::kUntouched) << x << "," << y;
+    }
+  }
+  // The pitch's slack beyond the window's width is not the window's.
+  EXPECT_EQ(window.pixels[static_cast<std::size_t>(4) * window.pitch + 10], TestWindow::kUntouched);
 }
 
 TEST(WindowView, CursorBlinksAboutEvery267Milliseconds) {
