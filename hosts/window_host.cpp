@@ -141,8 +141,8 @@ class WindowHost final : public Display {
   // window yet, the others are (apart from the cursor).
   pc::Frame shown_;
   pc::Frame scratch_;
-  pc::Machine::ScreenMark scratchMark_;  // the picture scratch_ holds
-  std::vector<bool> scratchRows_;        // the rows its last look rendered
+  pc::Machine::ScreenMark scratchMark_;       // the picture scratch_ holds
+  std::vector<pc::PieceMask> scratchPieces_;  // the pieces its last look rendered, per row
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
   Rect pictureChanged_;  // where `shown_` may differ from what Picture() returned last
@@ -408,9 +408,10 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 
 // Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
-  // Only the rows the screen reports changed since the last look are rendered into scratch_,
-  // which holds the same picture as shown_ between two looks; only they are compared.
-  machine.RenderChanges(scratch_, scratchMark_, scratchRows_);
+  // Only the pieces of rows the screen reports changed since the last look are rendered into
+  // scratch_, which holds the same picture as shown_ between two looks; only they are compared
+  // and copied.
+  machine.RenderChanges(scratch_, scratchMark_, scratchPieces_);
   if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
       scratch_.border != shown_.border) {
     shown_ = scratch_;
@@ -420,12 +421,17 @@ void WindowHost::Refresh(const pc::Machine& machine) {
     redraw_ = true;
     return;
   }
-  if (!changed_.MarkDifferences(shown_, scratch_, scratchRows_)) return;
+  if (!changed_.MarkDifferences(shown_, scratch_, scratchPieces_)) return;
   pictureChanged_ = window::Union(pictureChanged_, changed_.Bounds());
-  const auto width = static_cast<std::size_t>(shown_.width);
-  for (std::size_t y = 0; y < scratchRows_.size(); ++y) {
-    if (!scratchRows_[y]) continue;
-    std::memcpy(&shown_.pixels[y * width], &scratch_.pixels[y * width], sizeof(pc::Rgb) * width);
+  const int width = shown_.width;
+  for (std::size_t y = 0; y < scratchPieces_.size(); ++y) {
+    pc::ForEachPieceRun(scratchPieces_[y] & pc::AllPieces(width), [&](int first, int count) {
+      const int x = first * pc::kPieceWidth;
+      const int n = std::min(count * pc::kPieceWidth, width - x);
+      const std::size_t at = y * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      std::memcpy(&shown_.pixels[at], &scratch_.pixels[at],
+                  sizeof(pc::Rgb) * static_cast<std::size_t>(n));
+    });
   }
 }
 

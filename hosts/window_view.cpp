@@ -1,6 +1,7 @@
 #include "hosts/window_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -192,16 +193,9 @@ void ChangedTiles::Mark(int column, int row) {
 }
 
 bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next) {
-  return MarkDifferences(previous, next,
-                         std::vector<bool>(static_cast<std::size_t>(height_), true));
-}
-
-bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
-                                   const std::vector<bool>& rows) {
   const std::size_t rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(width_);
   bool differ = false;
   for (int y = 0; y < height_; ++y) {
-    if (!rows[static_cast<std::size_t>(y)]) continue;
     const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     if (std::memcmp(a, b, rowBytes) == 0) continue;
@@ -212,6 +206,29 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
       const int x = column * kTileWidth;
       const int n = std::min(kTileWidth, width_ - x);
       if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
+        Mark(column, y / kTileHeight);
+      }
+    }
+  }
+  return differ;
+}
+
+bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
+                                   const std::vector<pc::PieceMask>& pieces) {
+  bool differ = false;
+  for (int y = 0; y < height_; ++y) {
+    const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
+    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
+    const std::uint8_t* band = &changed_[static_cast<std::size_t>(y / kTileHeight) * columns_];
+    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
+         mask != 0; mask &= mask - 1) {
+      const int column = std::countr_zero(mask);
+      // A marked tile needs no more comparing once the result is known to be true.
+      if (differ && band[column]) continue;
+      const int x = column * kTileWidth;
+      const int n = std::min(kTileWidth, width_ - x);
+      if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
+        differ = true;
         Mark(column, y / kTileHeight);
       }
     }

@@ -81,7 +81,9 @@ void Fill(const Pixels& out, const Rect& r, pc::Rgb colour);
 // window copies only those, as a program usually changes a few spots of its screen per frame.
 class ChangedTiles {
  public:
-  static constexpr int kTileWidth = 32;
+  // A tile is one piece (pc::kPieceWidth) of 8 neighbouring rows, so that the pieces a
+  // screen reports changed name tile columns.
+  static constexpr int kTileWidth = pc::kPieceWidth;
   static constexpr int kTileHeight = 8;
 
   // A picture of `width` x `height` with nothing changed.
@@ -91,9 +93,11 @@ class ChangedTiles {
   // Marks the tiles in which `next` differs from `previous`; both have the size of Reset.
   // True when they differ at all.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next);
-  // The same over the pixel rows y with rows[y] only (the rows the screen reports changed).
+  // The same over the pieces pieces[y] of each pixel row y only (those the screen reports
+  // changed): bit c of pieces[y] compares tile column c of the row. One entry per row; a
+  // picture of up to pc::kMaxPieces tile columns.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
-                       const std::vector<bool>& rows);
+                       const std::vector<pc::PieceMask>& pieces);
 
   int Count() const { return count_; }
   int Total() const { return static_cast<int>(changed_.size()); }

@@ -1,6 +1,7 @@
 // One picture of the displayed screen at its native pixel grid, as the hosts show and save it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -29,5 +30,31 @@ struct Frame {
     pixels.assign(static_cast<std::size_t>(w) * h, 0);
   }
 };
+
+// A pixel row in pieces of kPieceWidth pixels, as the screens report what changed: bit c of a
+// PieceMask stands for pixels [32c, 32c + 32) of the row, the last piece cut to the row's
+// width. One mask covers rows of up to kPieceWidth * kMaxPieces = 1,024 pixels; every screen is
+// 640 wide, 20 pieces.
+inline constexpr int kPieceWidth = 32;
+inline constexpr int kMaxPieces = 32;
+using PieceMask = std::uint32_t;
+
+// Every piece of a row `width` pixels wide (at most 1,024).
+constexpr PieceMask AllPieces(int width) {
+  const int pieces = (width + kPieceWidth - 1) / kPieceWidth;
+  return pieces >= kMaxPieces ? ~PieceMask{0} : (PieceMask{1} << pieces) - 1;
+}
+
+// Calls run(first, count) for every run of neighbouring pieces in `mask`, left to right, so
+// that a caller copies or converts a run in one go.
+template <typename Run>
+void ForEachPieceRun(PieceMask mask, Run run) {
+  while (mask != 0) {
+    const int first = std::countr_zero(mask);
+    const int count = std::countr_one(mask >> first);
+    run(first, count);
+    mask &= ~static_cast<PieceMask>(((std::uint64_t{1} << count) - 1) << first);
+  }
+}
 
 }  // namespace pc

@@ -40,22 +40,22 @@ void Machine::Render(Frame& frame) const {
   }
 }
 
-void Machine::RenderChanges(Frame& frame, ScreenMark& mark, std::vector<bool>& rows) const {
+void Machine::RenderChanges(Frame& frame, ScreenMark& mark, std::vector<PieceMask>& pieces) const {
   const std::uint32_t since = mark.mode == mode_ ? mark.epoch : 0;
-  // The epoch is taken before the rows are read; nothing writes in between.
+  // The epoch is taken before the pieces are read; nothing writes in between.
   const auto scan = [&](const auto& screen, int rowHeight) {
     const std::uint32_t next = screen.MarkChanges();
     if (since == 0) {
       Render(frame);
-      rows.assign(static_cast<std::size_t>(frame.height), true);
+      pieces.assign(static_cast<std::size_t>(frame.height), AllPieces(frame.width));
     } else {
-      rows.assign(static_cast<std::size_t>(frame.height), false);
+      pieces.resize(static_cast<std::size_t>(frame.height));
       screen.ScanOutRows(frame, [&](int row) {
-        if (!screen.RowChangedSince(row, since)) return false;
+        const PieceMask changed = screen.PiecesChangedSince(row, since);
         for (int y = row * rowHeight; y < (row + 1) * rowHeight; ++y) {
-          rows[static_cast<std::size_t>(y)] = true;
+          pieces[static_cast<std::size_t>(y)] = changed;
         }
-        return true;
+        return changed;
       });
     }
     mark = {mode_, next};

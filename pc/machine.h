@@ -57,11 +57,13 @@ class Machine {
     VideoMode mode = VideoMode::kText;
     std::uint32_t epoch = 0;  // 0: nothing rendered yet
   };
-  // Renders into `frame` only the pixel rows that may have changed since `mark`, the whole
-  // screen for a fresh mark or after a mode switch, and sets rows[y] for every pixel row it
-  // rendered; then `mark` stands for this picture. The rows not rendered keep what `frame`
-  // held, which must be the picture `mark` stood for. The result is what Render gives.
-  void RenderChanges(Frame& frame, ScreenMark& mark, std::vector<bool>& rows) const;
+  // Renders into `frame` only the pieces of pixel rows (see PieceMask) that may have changed
+  // since `mark`, the whole screen for a fresh mark or after a mode switch, and sets
+  // pieces[y] to the pieces of pixel row y it rendered (one entry per row of the frame, all
+  // bits of the row's width for the whole screen); then `mark` stands for this picture. The
+  // pieces not rendered keep what `frame` held, which must be the picture `mark` stood for.
+  // The result is what Render gives.
+  void RenderChanges(Frame& frame, ScreenMark& mark, std::vector<PieceMask>& pieces) const;
 
   Nanos Now() const { return host_->Now(); }
 

@@ -27,7 +27,7 @@ void TextScreen::DeleteRow(int row, std::uint8_t attr) {
   auto first = cells_.begin() + row * kColumns;
   std::copy(first + kColumns, cells_.end(), first);
   std::fill(cells_.end() - kColumns, cells_.end(), TextCell{' ', attr});
-  for (int r = row; r < kRows; ++r) changes_.Touch(r);
+  changes_.Touch(row * kPieces, kRows * kPieces - 1);
 }
 
 void TextScreen::LineFeed(std::uint8_t attr) {
@@ -68,11 +68,11 @@ void TextScreen::PutGlyph(std::uint8_t ch, std::uint8_t attr) {
 void TextScreen::ScanOut(Frame& frame) const {
   frame.Resize(kColumns * kCellWidth, kRows * kCellHeight);
   frame.border = 0;
-  ScanOutRows(frame, [](int) { return true; });
+  ScanOutRows(frame, [](int) { return AllPieces(kColumns * kCellWidth); });
 }
 
-void TextScreen::ScanOutRow(Frame& frame, int row) const {
-  for (int col = 0; col < kColumns; ++col) {
+void TextScreen::ScanOutCells(Frame& frame, int row, int first, int count) const {
+  for (int col = first; col < first + count; ++col) {
     const TextCell& cell = At(col, row);
     const Rgb fg = StandardColour(cell.attr & 15);
     const Rgb bg = StandardColour((cell.attr >> 4) & 7);

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/change_stamps.h"
 #include "pc/frame.h"
-#include "pc/row_changes.h"
 
 namespace pc {
 
@@ -42,36 +42,49 @@ class TextScreen {
 
   const TextCell& At(int x, int y) const { return cells_[y * kColumns + x]; }
   TextCell& At(int x, int y) {
-    changes_.Touch(y);
+    changes_.Touch(y * kPieces + x / kCellsPerPiece);
     return cells_[y * kColumns + x];
   }
 
   // The characters of the 8 x 16 font in the 16 text colours, 640 x 400, without the cursor.
   static constexpr int kCellWidth = 8;
   static constexpr int kCellHeight = 16;
+  // A piece of a pixel row (kPieceWidth) is 4 cells wide.
+  static constexpr int kCellsPerPiece = kPieceWidth / kCellWidth;
+  static constexpr int kPieces = kColumns / kCellsPerPiece;
   void ScanOut(Frame& frame) const;
-  // Only the rows of cells r for which changed(r) (16 pixel rows each); the frame must have
-  // this screen's size.
+  // Only the pieces changed(r) of each row of cells r (16 pixel rows each); the frame must
+  // have this screen's size.
   template <typename Changed>
   void ScanOutRows(Frame& frame, Changed changed) const {
     for (int row = 0; row < kRows; ++row) {
-      if (changed(row)) ScanOutRow(frame, row);
+      ForEachPieceRun(changed(row) & AllPieces(kColumns * kCellWidth), [&](int first, int count) {
+        ScanOutCells(frame, row, first * kCellsPerPiece, count * kCellsPerPiece);
+      });
     }
   }
-  // Which rows of cells may have changed since a scan-out (see RowChanges).
+  // Which pieces of the row of cells `row` may have changed since a scan-out (see
+  // ChangeStamps).
   std::uint32_t MarkChanges() const { return changes_.Mark(); }
-  bool RowChangedSince(int row, std::uint32_t since) const {
-    return changes_.ChangedSince(row, since);
+  PieceMask PiecesChangedSince(int row, std::uint32_t since) const {
+    if (changes_.AllChangedSince(since)) return AllPieces(kColumns * kCellWidth);
+    PieceMask pieces = 0;
+    for (int c = 0; c < kPieces; ++c) {
+      pieces |= static_cast<PieceMask>(changes_.TouchedSince(row * kPieces + c, since)) << c;
+    }
+    return pieces;
   }
 
  private:
   void LineFeed(std::uint8_t attr);
-  void ScanOutRow(Frame& frame, int row) const;
+  // The `count` cells of row `row` from column `first` on.
+  void ScanOutCells(Frame& frame, int row, int first, int count) const;
 
+  static_assert(kColumns % kCellsPerPiece == 0);
   std::array<TextCell, kColumns * kRows> cells_{};
   int cursorX_ = 0;
   int cursorY_ = 0;
-  RowChanges<kRows> changes_;
+  ChangeStamps<kRows * kPieces> changes_;  // per piece, row by row
 };
 
 }  // namespace pc

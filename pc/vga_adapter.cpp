@@ -283,14 +283,15 @@ void VgaAdapter::WriteWindow(std::uint16_t offset, std::uint8_t value) {
   const std::uint32_t at = gc_.windowBase + offset;
   std::uint32_t& word = planes_[at];
   word = (word & ~seq_.mapMask) | (WriteResult(value) & seq_.mapMask);
-  changes_.Touch(static_cast<int>(at / kBytesPerLine));
+  changes_.Touch(static_cast<int>(at / kGroupBytes));
 }
 
 void VgaAdapter::SetPixel(int x, int y, std::uint8_t colour) {
-  std::uint32_t& w = planes_[static_cast<std::size_t>(y * kBytesPerLine + x / 8)];
+  const int at = y * kBytesPerLine + x / 8;
+  std::uint32_t& w = planes_[static_cast<std::size_t>(at)];
   const std::uint32_t mask = Replicate(static_cast<std::uint8_t>(0x80u >> (x % 8)));
   w = (w & ~mask) | (ExpandPlanes(colour) & mask);
-  changes_.Touch(y);
+  changes_.Touch(at / kGroupBytes);
 }
 
 std::uint8_t VgaAdapter::PixelOf(std::uint32_t word, int x) {
@@ -333,16 +334,18 @@ void VgaAdapter::ColourPairs(std::array<std::array<Rgb, 2>, 256>& pairs) const {
   for (int p = 0; p < 256; ++p) pairs[p] = {colours[p >> 4], colours[p & 15]};
 }
 
-void VgaAdapter::ScanOutRow(Frame& frame, int y,
-                            const std::array<std::array<Rgb, 2>, 256>& pairs) const {
-  // First the indices of the line's 80 words, then their colours; the first loop is plain
-  // arithmetic, the second plain look-ups, and each stays fast on its own.
+void VgaAdapter::ScanOutBytes(Frame& frame, int y, int first, int count,
+                              const std::array<std::array<Rgb, 2>, 256>& pairs) const {
+  // First the indices of the words, then their colours; the first loop is plain arithmetic,
+  // the second plain look-ups, and each stays fast on its own.
   const std::uint32_t* src =
-      &planes_[crtc_.displayStart + static_cast<std::size_t>(y) * kBytesPerLine];
-  Rgb* out = &frame.pixels[static_cast<std::size_t>(y) * kWidth];
+      &planes_[crtc_.displayStart + static_cast<std::size_t>(y) * kBytesPerLine +
+               static_cast<std::size_t>(first)];
+  Rgb* out =
+      &frame.pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(first) * 8];
   std::array<std::uint32_t, kBytesPerLine> indices;
-  for (int i = 0; i < kBytesPerLine; ++i) indices[i] = PixelIndices(src[i]);
-  for (int i = 0; i < kBytesPerLine; ++i, out += 8) {
+  for (int i = 0; i < count; ++i) indices[i] = PixelIndices(src[i]);
+  for (int i = 0; i < count; ++i, out += 8) {
     const std::uint32_t v = indices[i];
     std::memcpy(out, pairs[v >> 24].data(), sizeof(Rgb) * 2);
     std::memcpy(out + 2, pairs[(v >> 16) & 0xFF].data(), sizeof(Rgb) * 2);
@@ -355,15 +358,25 @@ void VgaAdapter::ScanOut(Frame& frame) const {
   if (frame.width != kWidth || frame.height != kHeight ||
       frame.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight)
     frame.Resize(kWidth, kHeight);
-  ScanOutRows(frame, [](int) { return true; });
+  ScanOutRows(frame, [](int) { return AllPieces(kWidth); });
 }
 
-bool VgaAdapter::RowChangedSince(int y, std::uint32_t since) const {
-  // The row's 80 bytes start anywhere within a line of memory, so they span one or two lines.
+PieceMask VgaAdapter::PiecesChangedSince(int y, std::uint32_t since) const {
+  constexpr int kPieces = kWidth / kPieceWidth;
+  static_assert(kPieceWidth / 8 == kGroupBytes && kPieces < kMaxPieces);
+  if (changes_.AllChangedSince(since)) return AllPieces(kWidth);
+  // Piece c holds bytes first + 4c .. first + 4c + 3 of the planes: group `group` + c, and when
+  // the row starts inside a group, the next one too. The group after a row's 20 always lies
+  // inside the planes, so that all 21 are read every time (a loop of fixed length).
+  static_assert((0xFFFF + kPageBytes) / kGroupBytes < kPlaneBytes / kGroupBytes);
   const std::uint32_t first = crtc_.displayStart + static_cast<std::uint32_t>(y) * kBytesPerLine;
-  const auto line = static_cast<int>(first / kBytesPerLine);
-  if (changes_.ChangedSince(line, since)) return true;
-  return first % kBytesPerLine != 0 && changes_.ChangedSince(line + 1, since);
+  const auto group = static_cast<int>(first / kGroupBytes);
+  std::uint32_t touched = 0;  // bit i: group `group` + i
+  for (int i = 0; i <= kPieces; ++i) {
+    touched |= static_cast<std::uint32_t>(changes_.TouchedSince(group + i, since)) << i;
+  }
+  if (first % kGroupBytes != 0) touched |= touched >> 1;
+  return touched & AllPieces(kWidth);
 }
 
 }  // namespace pc

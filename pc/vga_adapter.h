@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/change_stamps.h"
 #include "pc/colours.h"
 #include "pc/frame.h"
 #include "pc/host.h"
-#include "pc/row_changes.h"
 
 namespace pc {
 
@@ -31,6 +31,9 @@ class VgaAdapter {
   // Two pages of 40,960 bytes fit: the window (64 KiB) may start at 0 or 40,960.
   static constexpr int kPage1Start = 40960;
   static constexpr int kPlaneBytes = kPage1Start + 65536;
+  // Changes are tracked per group of 4 bytes of plane memory: 32 pixels, one piece of a row
+  // (kPieceWidth) when the display start is a multiple of 4.
+  static constexpr int kGroupBytes = kPieceWidth / 8;
 
   // Port numbers.
   static constexpr std::uint16_t kSeqIndex = 0x3C4, kSeqData = 0x3C5;
@@ -115,12 +118,14 @@ class VgaAdapter {
   // The displayed page through the attribute palette and the DAC, 6-bit levels scaled to 8 bits
   // by DacLevelTo8Bit (63 -> 255); the border is the overscan colour.
   void ScanOut(Frame& frame) const;
-  // Which displayed rows may have changed since a scan-out: the epoch to keep with it, and
-  // whether row y (0..479) may show something else now (see RowChanges).
+  // Which displayed pieces may have changed since a scan-out: the epoch to keep with it, and
+  // the pieces of row y (0..479) that may show something else now (see ChangeStamps). A piece
+  // reads 4 bytes of each plane; when the display start is not a multiple of 4 they straddle
+  // two groups, and a change to either counts.
   std::uint32_t MarkChanges() const { return changes_.Mark(); }
-  bool RowChangedSince(int y, std::uint32_t since) const;
-  // Scans out only the rows y of `frame` for which changed(y), leaving the others as they are;
-  // the frame must have this screen's size.
+  PieceMask PiecesChangedSince(int y, std::uint32_t since) const;
+  // Scans out only the pieces changed(y) of each row y of `frame`, leaving the others as they
+  // are; the frame must have this screen's size.
   template <typename Changed>
   void ScanOutRows(Frame& frame, Changed changed) const;
   Rgb ColourRgb(std::uint8_t index) const;
@@ -182,10 +187,14 @@ class VgaAdapter {
   CrtController crtc_;
   AttributeController attr_;
   std::array<DacEntry, 256> dac_{};
-  // Per line of 80 bytes of video memory; the scan-out maps the displayed rows onto them.
-  RowChanges<(kPlaneBytes + kBytesPerLine - 1) / kBytesPerLine> changes_;
+  // Per group of kGroupBytes bytes of video memory; the scan-out maps the displayed pieces
+  // onto them.
+  static_assert(kPlaneBytes % kGroupBytes == 0 && kBytesPerLine % kGroupBytes == 0);
+  ChangeStamps<kPlaneBytes / kGroupBytes> changes_;
 
-  void ScanOutRow(Frame& frame, int y, const std::array<std::array<Rgb, 2>, 256>& pairs) const;
+  // The `count` bytes of displayed row y from byte `first` on: pixels 8 * first on.
+  void ScanOutBytes(Frame& frame, int y, int first, int count,
+                    const std::array<std::array<Rgb, 2>, 256>& pairs) const;
   void ColourPairs(std::array<std::array<Rgb, 2>, 256>& pairs) const;
 };
 
@@ -194,8 +203,11 @@ void VgaAdapter::ScanOutRows(Frame& frame, Changed changed) const {
   frame.border = DacRgb(attr_.overscan);
   std::array<std::array<Rgb, 2>, 256> pairs;
   ColourPairs(pairs);
+  constexpr int kBytesPerPiece = kPieceWidth / 8;
   for (int y = 0; y < kHeight; ++y) {
-    if (changed(y)) ScanOutRow(frame, y, pairs);
+    ForEachPieceRun(changed(y) & AllPieces(kWidth), [&](int first, int count) {
+      ScanOutBytes(frame, y, first * kBytesPerPiece, count * kBytesPerPiece, pairs);
+    });
   }
 }
 

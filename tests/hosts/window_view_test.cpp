@@ -118,6 +118,85 @@ TEST(WindowView, ChangedTilesAreTheTilesWithDifferentPixelsMergedAlongTheirBand)
   }
 }
 
+TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::pair<int, int>> changedPixels;
+    pc::PieceMask everyRow;                              // the pieces given for each row,
+    std::vector<std::pair<int, pc::PieceMask>> rowsSet;  // apart from these rows
+    bool markedBefore;                                   // every tile marked already
+    bool differ;
+    std::vector<Rect> spans;
+  };
+  const Case cases[] = {
+      {"a difference in a given piece",
+       640,
+       16,
+       {{40, 3}},
+       1u << 1,
+       {},
+       false,
+       true,
+       {{32, 0, 32, 8}}},
+      {"a difference outside the given pieces", 640, 16, {{40, 3}}, 1u << 0, {}, false, false, {}},
+      {"a difference in a row not given", 640, 16, {{40, 3}}, 0xFFFFF, {{3, 0}}, false, false, {}},
+      {"only the given row of the band",
+       640,
+       16,
+       {{40, 3}, {200, 12}},
+       0,
+       {{3, 1u << 1}},
+       false,
+       true,
+       {{32, 0, 32, 8}}},
+      {"given pieces alike", 640, 16, {}, 0xFFFFF, {}, false, false, {}},
+      {"bits past the picture",
+       100,
+       20,
+       {{99, 19}},
+       ~pc::PieceMask{0},
+       {},
+       false,
+       true,
+       {{96, 16, 4, 4}}},
+      {"tiles marked before still differ",
+       640,
+       8,
+       {{600, 0}},
+       1u << 18,
+       {},
+       true,
+       true,
+       {{0, 0, 640, 8}}},
+      {"tiles marked before, nothing differs",
+       640,
+       8,
+       {},
+       0xFFFFF,
+       {},
+       true,
+       false,
+       {{0, 0, 640, 8}}},
+  };
+  for (const Case& c : cases) {
+    hosts::window::ChangedTiles tiles;
+    tiles.Reset(c.width, c.height);
+    if (c.markedBefore) tiles.MarkAll();
+    const pc::Frame before = BlankFrame(c.width, c.height);
+    pc::Frame after = before;
+    for (const auto& [x, y] : c.changedPixels) {
+      after.pixels[static_cast<std::size_t>(y) * c.width + x] = pc::MakeRgb(255, 0, 0);
+    }
+    std::vector<pc::PieceMask> pieces(static_cast<std::size_t>(c.height), c.everyRow);
+    for (const auto& [y, mask] : c.rowsSet) pieces[static_cast<std::size_t>(y)] = mask;
+    EXPECT_EQ(tiles.MarkDifferences(before, after, pieces), c.differ) << c.what;
+    std::vector<Rect> spans;
+    tiles.Spans(spans);
+    EXPECT_EQ(spans, c.spans) << c.what;
+  }
+}
+
 TEST(WindowView, AllTilesMarkedAreOneSpanPerBandUntilCleared) {
   hosts::window::ChangedTiles tiles;
   tiles.Reset(640, 16);
