@@ -2,9 +2,11 @@
 // virtual clock, a figure drawn or erased in every one) captured as a GIF by the session core.
 // Reports the file's size and how many times faster than real time it is written.
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demos/program_main.h"
 #include "hosts/headless_host.h"
@@ -59,6 +61,45 @@ void BM_CaptureBoxesTenSeconds(benchmark::State& state) {
       sessionSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CaptureBoxesTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// giflib's own LZW compression of one stored frame of that capture, the floor under any
+// capture of it: a figure of the middle of a pass (box with both diagonals, 400 x 240, the
+// average bounding box of a pass's figures is about 125,000 pixels) as colour indices, the
+// unchanged pixels transparent (index 0), written to memory. Reports nanoseconds per pixel.
+int DiscardOutput(GifFileType*, const GifByteType*, int length) {
+  return length;
+}
+
+void BM_GiflibCompressesFigureFrame(benchmark::State& state) {
+  constexpr int kWidth = 400;
+  constexpr int kHeight = 240;
+  std::vector<GifPixelType> indices(static_cast<std::size_t>(kWidth) * kHeight, 0);
+  auto set = [&](int x, int y) { indices[static_cast<std::size_t>(y) * kWidth + x] = 1; };
+  for (int x = 0; x < kWidth; ++x) set(x, 0), set(x, kHeight - 1);
+  for (int y = 0; y < kHeight; ++y) {
+    set(0, y), set(kWidth - 1, y);
+    const int x = y * (kWidth - 1) / (kHeight - 1);
+    set(x, y), set(kWidth - 1 - x, y);
+  }
+  GifColorType colours[2] = {{0, 0, 0}, {85, 255, 255}};
+  for (auto _ : state) {
+    int error = 0;
+    GifFileType* gif = EGifOpen(nullptr, &DiscardOutput, &error);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 640, 480, 8, 0, nullptr);
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EGifPutImageDesc(gif, 120, 120, kWidth, kHeight, false, map);
+    GifFreeMapObject(map);
+    if (EGifPutLine(gif, indices.data(), static_cast<int>(indices.size())) == GIF_ERROR) {
+      state.SkipWithError("EGifPutLine failed");
+    }
+    EGifCloseFile(gif, &error);
+  }
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GiflibCompressesFigureFrame);
 
 }  // namespace
 

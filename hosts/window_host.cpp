@@ -47,6 +47,11 @@ using window::Cursor;
 using window::Rect;
 
 constexpr pc::Nanos kMilli = 1'000'000;
+// Waits up to a frame's length are plain sleeps, the events taken after them: a program
+// pacing itself by the retrace wakes twice a frame, and waiting on the event queue then costs
+// SDL's looks into the X connection besides. Longer waits wait on the queue, so that keys
+// and a close come at once.
+constexpr pc::Nanos kEventWaitNanos = 20 * kMilli;
 // Room left on the desktop for the window's title bar.
 constexpr int kDecorationHeight = 48;
 
@@ -336,7 +341,7 @@ void WindowHost::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
       SDL_Delay(static_cast<Uint32>(std::clamp<pc::Nanos>(left / kMilli, 0, 10)));
     } else if (left == kForever) {
       if (SDL_WaitEvent(&event)) HandleEvent(session, machine, event);
-    } else if (left > 4 * kMilli) {
+    } else if (left > kEventWaitNanos) {
       // Coarse part: on the event queue in whole milliseconds, which SDL may overrun by one,
       // ending well before `until` for the precise part.
       if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kMilli - 3))) {

@@ -173,11 +173,13 @@ void ChangedTiles::Reset(int width, int height) {
   columns_ = (width + kTileWidth - 1) / kTileWidth;
   rows_ = (height + kTileHeight - 1) / kTileHeight;
   changed_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  extents_.assign(changed_.size(), Extent{});
   count_ = 0;
 }
 
 void ChangedTiles::MarkAll() {
   std::fill(changed_.begin(), changed_.end(), 1);
+  std::fill(extents_.begin(), extents_.end(), Extent{0, kTileWidth - 1, 0, kTileHeight - 1});
   count_ = Total();
 }
 
@@ -187,9 +189,38 @@ void ChangedTiles::Clear() {
 }
 
 void ChangedTiles::Mark(int column, int row) {
-  std::uint8_t& tile = changed_[static_cast<std::size_t>(row) * columns_ + column];
-  count_ += tile == 0;
-  tile = 1;
+  Mark(column, row, Extent{0, kTileWidth - 1, 0, kTileHeight - 1});
+}
+
+void ChangedTiles::Mark(int column, int row, Extent part) {
+  const std::size_t at = static_cast<std::size_t>(row) * columns_ + column;
+  Extent& extent = extents_[at];
+  if (changed_[at] == 0) {
+    changed_[at] = 1;
+    ++count_;
+    extent = part;
+    return;
+  }
+  extent.left = std::min(extent.left, part.left);
+  extent.right = std::max(extent.right, part.right);
+  extent.top = std::min(extent.top, part.top);
+  extent.bottom = std::max(extent.bottom, part.bottom);
+}
+
+bool ChangedTiles::Compare(const pc::Rgb* a, const pc::Rgb* b, int y, int column) {
+  const int x = column * kTileWidth;
+  const int n = std::min(kTileWidth, width_ - x);
+  a += x;
+  b += x;
+  if (std::memcmp(a, b, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) == 0) return false;
+  int first = 0;
+  while (a[first] == b[first]) ++first;
+  int last = n - 1;
+  while (a[last] == b[last]) --last;
+  const auto row = static_cast<std::uint8_t>(y % kTileHeight);
+  Mark(column, y / kTileHeight,
+       Extent{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), row, row});
+  return true;
 }
 
 bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next) {
@@ -200,15 +231,7 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     if (std::memcmp(a, b, rowBytes) == 0) continue;
     differ = true;
-    const std::uint8_t* band = &changed_[static_cast<std::size_t>(y / kTileHeight) * columns_];
-    for (int column = 0; column < columns_; ++column) {
-      if (band[column]) continue;  // known already
-      const int x = column * kTileWidth;
-      const int n = std::min(kTileWidth, width_ - x);
-      if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
-        Mark(column, y / kTileHeight);
-      }
-    }
+    for (int column = 0; column < columns_; ++column) Compare(a, b, y, column);
   }
   return differ;
 }
@@ -219,18 +242,9 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
   for (int y = 0; y < height_; ++y) {
     const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
-    const std::uint8_t* band = &changed_[static_cast<std::size_t>(y / kTileHeight) * columns_];
     for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
          mask != 0; mask &= mask - 1) {
-      const int column = std::countr_zero(mask);
-      // A marked tile needs no more comparing once the result is known to be true.
-      if (differ && band[column]) continue;
-      const int x = column * kTileWidth;
-      const int n = std::min(kTileWidth, width_ - x);
-      if (std::memcmp(a + x, b + x, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) != 0) {
-        differ = true;
-        Mark(column, y / kTileHeight);
-      }
+      if (Compare(a, b, y, std::countr_zero(mask))) differ = true;
     }
   }
   return differ;
@@ -265,20 +279,43 @@ Rect Union(const Rect& a, const Rect& b) {
 
 void ChangedTiles::Spans(std::vector<Rect>& out) const {
   out.clear();
+  // The rectangles that reach the bottom of the band before, which this band's may continue.
+  std::vector<std::size_t> open;
+  std::vector<std::size_t> reaching;
   for (int row = 0; row < rows_; ++row) {
-    const std::uint8_t* band = &changed_[static_cast<std::size_t>(row) * columns_];
+    const std::size_t at = static_cast<std::size_t>(row) * columns_;
+    const int bandBottom = std::min((row + 1) * kTileHeight, height_);
+    reaching.clear();
     for (int column = 0; column < columns_;) {
-      if (!band[column]) {
+      if (!changed_[at + column]) {
         ++column;
         continue;
       }
       const int first = column;
-      while (column < columns_ && band[column]) ++column;
-      const int x = first * kTileWidth;
-      const int y = row * kTileHeight;
-      out.push_back(Rect{x, y, std::min(column * kTileWidth, width_) - x,
-                         std::min(kTileHeight, height_ - y)});
+      int top = kTileHeight;
+      int bottom = -1;
+      for (; column < columns_ && changed_[at + column]; ++column) {
+        top = std::min<int>(top, extents_[at + column].top);
+        bottom = std::max<int>(bottom, extents_[at + column].bottom);
+      }
+      const int left = first * kTileWidth + extents_[at + first].left;
+      const int right =
+          std::min((column - 1) * kTileWidth + extents_[at + column - 1].right + 1, width_);
+      const int y = row * kTileHeight + top;
+      const Rect span{left, y, right - left, std::min(row * kTileHeight + bottom + 1, height_) - y};
+      std::size_t index = out.size();
+      for (const std::size_t i : open) {
+        const Rect& above = out[i];
+        if (above.x == span.x && above.w == span.w && above.y + above.h == span.y) index = i;
+      }
+      if (index == out.size()) {
+        out.push_back(span);
+      } else {
+        out[index].h += span.h;
+      }
+      if (out[index].y + out[index].h == bandBottom) reaching.push_back(index);
     }
+    open.swap(reaching);
   }
 }
 

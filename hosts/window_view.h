@@ -101,14 +101,26 @@ class ChangedTiles {
 
   int Count() const { return count_; }
   int Total() const { return static_cast<int>(changed_.size()); }
-  // The changed tiles as rectangles in native pixels, each a run of neighbouring changed tiles
-  // in one band of tile rows, cut to the picture; top to bottom, left to right.
+  // What changed as rectangles in native pixels: each run of neighbouring changed tiles in one
+  // band of tile rows, from the first changed pixel column of its first tile to the last of its
+  // last and over the rows of the band in which any of them changed (a tile marked whole
+  // counts whole), cut to the picture; a rectangle of the same columns in the next band that
+  // continues it without a gap joins it. Top to bottom, left to right. The lines of the VGA
+  // figures so come out one or two pixels wide, not a tile.
   void Spans(std::vector<Rect>& out) const;
   // The smallest rectangle around every changed tile, cut to the picture; empty when none.
   Rect Bounds() const;
 
  private:
+  // Where in a changed tile its pixels changed, in pixels from its top-left corner (inclusive).
+  struct Extent {
+    std::uint8_t left = 0, right = 0, top = 0, bottom = 0;
+  };
+  // Marks the whole tile, or only the part given.
   void Mark(int column, int row);
+  void Mark(int column, int row, Extent part);
+  // Compares `n` pixels of one row at tile column `column`; marks where they differ.
+  bool Compare(const pc::Rgb* a, const pc::Rgb* b, int y, int column);
 
   int width_ = 0;
   int height_ = 0;
@@ -116,6 +128,7 @@ class ChangedTiles {
   int rows_ = 0;
   int count_ = 0;
   std::vector<std::uint8_t> changed_;  // row-major, columns_ x rows_
+  std::vector<Extent> extents_;        // the same, for the tiles marked
 };
 
 // The text cursor blinks as the VGA's does: 16 frames on, 16 frames off.

@@ -302,8 +302,14 @@ case "$case_name" in
     start "$bin/gain_loop" --terminal --keys "1e-6{Enter}1000{Enter}1{Enter}sn"
     wait_for '⣿' || exit 1
     first=$(screen | tr -cd '⣿' | wc -c)
-    sleep 1.5
-    second=$(screen | tr -cd '⣿' | wc -c)
+    # A loaded machine (a sanitizer build beside other tests) may take a while for the next
+    # mark: the curve must grow within 15 s, long before the run could end.
+    second=$first
+    for _ in $(seq 1 60); do
+      sleep 0.25
+      second=$(screen | tr -cd '⣿' | wc -c)
+      [ "$second" -gt "$first" ] && break
+    done
     [ "$second" -gt "$first" ] || fail "the curve did not grow during the run ($first, $second)"
     tm kill-session -t t 2>/dev/null
     ;;

@@ -87,21 +87,41 @@ pc::Frame BlankFrame(int width, int height) {
   return frame;
 }
 
-TEST(WindowView, ChangedTilesAreTheTilesWithDifferentPixelsMergedAlongTheirBand) {
+std::vector<std::pair<int, int>> Column(int x, int fromY, int toY) {
+  std::vector<std::pair<int, int>> pixels;
+  for (int y = fromY; y <= toY; ++y) pixels.emplace_back(x, y);
+  return pixels;
+}
+
+TEST(WindowView, ChangedTilesGiveTheChangedPixelsOfNeighbouringTilesAsRectangles) {
   struct Case {
     const char* what;
     int width, height;
     std::vector<std::pair<int, int>> changedPixels;
-    std::vector<Rect> spans;  // 32 x 8 tiles
+    std::vector<Rect> spans;  // in 32 x 8 tiles, cut to the pixels that changed
   };
   const Case cases[] = {
       {"nothing", 640, 480, {}, {}},
-      {"first pixel", 640, 480, {{0, 0}}, {{0, 0, 32, 8}}},
-      {"last pixel", 640, 480, {{639, 479}}, {{608, 472, 32, 8}}},
-      {"tile corners", 640, 480, {{31, 7}, {32, 8}}, {{0, 0, 32, 8}, {32, 8, 32, 8}}},
-      {"neighbours merge", 640, 200, {{40, 3}, {70, 5}}, {{32, 0, 64, 8}}},
-      {"gap keeps apart", 640, 200, {{0, 0}, {64, 0}}, {{0, 0, 32, 8}, {64, 0, 32, 8}}},
-      {"cut to the picture", 100, 20, {{99, 19}}, {{96, 16, 4, 4}}},
+      {"first pixel", 640, 480, {{0, 0}}, {{0, 0, 1, 1}}},
+      {"last pixel", 640, 480, {{639, 479}}, {{639, 479, 1, 1}}},
+      {"tile corners", 640, 480, {{31, 7}, {32, 8}}, {{31, 7, 1, 1}, {32, 8, 1, 1}}},
+      {"neighbouring tiles merge", 640, 200, {{40, 3}, {70, 5}}, {{40, 3, 31, 3}}},
+      {"two changes in one tile", 640, 200, {{35, 6}, {60, 1}}, {{35, 1, 26, 6}}},
+      {"gap keeps apart", 640, 200, {{0, 0}, {64, 0}}, {{0, 0, 1, 1}, {64, 0, 1, 1}}},
+      {"cut to the picture", 100, 20, {{99, 19}}, {{99, 19, 1, 1}}},
+      // A vertical line is one rectangle down the bands, unless a row breaks it.
+      {"vertical line", 640, 24, Column(5, 2, 23), {{5, 2, 1, 22}}},
+      {"broken line",
+       640,
+       16,
+       [] {
+         auto pixels = Column(5, 0, 6);
+         const auto lower = Column(5, 8, 15);
+         pixels.insert(pixels.end(), lower.begin(), lower.end());
+         return pixels;
+       }(),
+       {{5, 0, 1, 7}, {5, 8, 1, 8}}},
+      {"line moving sideways", 640, 16, {{5, 7}, {6, 8}}, {{5, 7, 1, 1}, {6, 8, 1, 1}}},
   };
   for (const Case& c : cases) {
     hosts::window::ChangedTiles tiles;
@@ -138,7 +158,7 @@ TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
        {},
        false,
        true,
-       {{32, 0, 32, 8}}},
+       {{40, 3, 1, 1}}},
       {"a difference outside the given pieces", 640, 16, {{40, 3}}, 1u << 0, {}, false, false, {}},
       {"a difference in a row not given", 640, 16, {{40, 3}}, 0xFFFFF, {{3, 0}}, false, false, {}},
       {"only the given row of the band",
@@ -149,7 +169,7 @@ TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
        {{3, 1u << 1}},
        false,
        true,
-       {{32, 0, 32, 8}}},
+       {{40, 3, 1, 1}}},
       {"given pieces alike", 640, 16, {}, 0xFFFFF, {}, false, false, {}},
       {"bits past the picture",
        100,
@@ -159,7 +179,7 @@ TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
        {},
        false,
        true,
-       {{96, 16, 4, 4}}},
+       {{99, 19, 1, 1}}},
       {"tiles marked before still differ",
        640,
        8,
@@ -197,15 +217,15 @@ TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
   }
 }
 
-TEST(WindowView, AllTilesMarkedAreOneSpanPerBandUntilCleared) {
+TEST(WindowView, AllTilesMarkedAreOneRectangleUntilCleared) {
   hosts::window::ChangedTiles tiles;
-  tiles.Reset(640, 16);
+  tiles.Reset(640, 20);
   tiles.MarkAll();
   EXPECT_EQ(tiles.Count(), tiles.Total());
-  EXPECT_EQ(tiles.Total(), 20 * 2);
+  EXPECT_EQ(tiles.Total(), 20 * 3);
   std::vector<Rect> spans;
   tiles.Spans(spans);
-  EXPECT_EQ(spans, (std::vector<Rect>{{0, 0, 640, 8}, {0, 8, 640, 8}}));
+  EXPECT_EQ(spans, (std::vector<Rect>{{0, 0, 640, 20}}));
   tiles.Clear();
   EXPECT_EQ(tiles.Count(), 0);
   tiles.Spans(spans);
