@@ -145,9 +145,9 @@ class WindowHost final : public Display {
   // The picture: `shown_` is the last rendered screen; its tiles in `changed_` are not in the
   // window yet, the others are (apart from the cursor).
   pc::Frame shown_;
-  pc::Frame scratch_;
-  pc::Machine::ScreenMark scratchMark_;       // the picture scratch_ holds
-  std::vector<pc::PieceMask> scratchPieces_;  // the pieces its last look rendered, per row
+  pc::Machine::ScreenMark pictureMark_;  // the picture shown_ holds
+  std::vector<pc::PieceMask> pieces_;    // the pieces its last look rendered, per row
+  std::vector<pc::Rgb> kept_;            // what those pieces showed before the look
   window::ChangedTiles changed_;
   std::vector<Rect> spans_;
   Rect pictureChanged_;  // where `shown_` may differ from what Picture() returned last
@@ -413,31 +413,24 @@ void WindowHost::SaveScreen(pc::Machine& machine) {
 
 // Renders the screen and notes where it differs from the picture shown.
 void WindowHost::Refresh(const pc::Machine& machine) {
-  // Only the pieces of rows the screen reports changed since the last look are rendered into
-  // scratch_, which holds the same picture as shown_ between two looks; only they are compared
-  // and copied.
-  machine.RenderChanges(scratch_, scratchMark_, scratchPieces_);
-  if (scratch_.width != shown_.width || scratch_.height != shown_.height ||
-      scratch_.border != shown_.border) {
-    shown_ = scratch_;
+  // Only the pieces of rows the screen reports changed since the last look are rendered, into
+  // shown_ itself; what they showed before is kept aside to compare them with. So a look
+  // touches those pieces of one picture only, which stay in the caches for the drawing after.
+  const bool inPlace = shown_.width > 0 && machine.ChangedPieces(pictureMark_, pieces_);
+  if (inPlace) changed_.KeepPieces(shown_, pieces_, kept_);
+  const pc::Rgb border = shown_.border;
+  const int width = shown_.width;
+  const int height = shown_.height;
+  machine.RenderChanges(shown_, pictureMark_, pieces_);
+  if (!inPlace || shown_.width != width || shown_.height != height || shown_.border != border) {
     changed_.Reset(shown_.width, shown_.height);
     changed_.MarkAll();
     pictureChanged_ = Rect{0, 0, shown_.width, shown_.height};
     redraw_ = true;
     return;
   }
-  if (!changed_.MarkDifferences(shown_, scratch_, scratchPieces_)) return;
+  if (!changed_.MarkDifferences(kept_, shown_, pieces_)) return;
   pictureChanged_ = window::Union(pictureChanged_, changed_.Bounds());
-  const int width = shown_.width;
-  for (std::size_t y = 0; y < scratchPieces_.size(); ++y) {
-    pc::ForEachPieceRun(scratchPieces_[y] & pc::AllPieces(width), [&](int first, int count) {
-      const int x = first * pc::kPieceWidth;
-      const int n = std::min(count * pc::kPieceWidth, width - x);
-      const std::size_t at = y * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      std::memcpy(&shown_.pixels[at], &scratch_.pixels[at],
-                  sizeof(pc::Rgb) * static_cast<std::size_t>(n));
-    });
-  }
 }
 
 bool WindowHost::BeginDrawing(window::Pixels& out) {

@@ -208,10 +208,7 @@ void ChangedTiles::Mark(int column, int row, Extent part) {
 }
 
 bool ChangedTiles::Compare(const pc::Rgb* a, const pc::Rgb* b, int y, int column) {
-  const int x = column * kTileWidth;
-  const int n = std::min(kTileWidth, width_ - x);
-  a += x;
-  b += x;
+  const int n = std::min(kTileWidth, width_ - column * kTileWidth);
   if (std::memcmp(a, b, sizeof(pc::Rgb) * static_cast<std::size_t>(n)) == 0) return false;
   int first = 0;
   while (a[first] == b[first]) ++first;
@@ -231,7 +228,10 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     if (std::memcmp(a, b, rowBytes) == 0) continue;
     differ = true;
-    for (int column = 0; column < columns_; ++column) Compare(a, b, y, column);
+    for (int column = 0; column < columns_; ++column) {
+      const int x = column * kTileWidth;
+      Compare(a + x, b + x, y, column);
+    }
   }
   return differ;
 }
@@ -244,7 +244,40 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
     const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
     for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
          mask != 0; mask &= mask - 1) {
-      if (Compare(a, b, y, std::countr_zero(mask))) differ = true;
+      const int column = std::countr_zero(mask);
+      const int x = column * kTileWidth;
+      if (Compare(a + x, b + x, y, column)) differ = true;
+    }
+  }
+  return differ;
+}
+
+void ChangedTiles::KeepPieces(const pc::Frame& frame, const std::vector<pc::PieceMask>& pieces,
+                              std::vector<pc::Rgb>& kept) const {
+  kept.clear();
+  for (int y = 0; y < height_; ++y) {
+    const pc::Rgb* row = &frame.pixels[static_cast<std::size_t>(y) * width_];
+    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
+         mask != 0; mask &= mask - 1) {
+      const int x = std::countr_zero(mask) * kTileWidth;
+      const int n = std::min(kTileWidth, width_ - x);
+      kept.insert(kept.end(), row + x, row + x + n);
+      kept.resize(kept.size() + static_cast<std::size_t>(kTileWidth - n), 0);
+    }
+  }
+}
+
+bool ChangedTiles::MarkDifferences(const std::vector<pc::Rgb>& kept, const pc::Frame& next,
+                                   const std::vector<pc::PieceMask>& pieces) {
+  bool differ = false;
+  const pc::Rgb* before = kept.data();
+  for (int y = 0; y < height_; ++y) {
+    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
+    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
+         mask != 0; mask &= mask - 1) {
+      const int column = std::countr_zero(mask);
+      if (Compare(before, b + column * kTileWidth, y, column)) differ = true;
+      before += kTileWidth;
     }
   }
   return differ;

@@ -98,6 +98,14 @@ class ChangedTiles {
   // picture of up to pc::kMaxPieces tile columns.
   bool MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
                        const std::vector<pc::PieceMask>& pieces);
+  // The same with the pixels before kept by KeepPieces (so that `next` may be the picture
+  // itself, brought up to date in place).
+  bool MarkDifferences(const std::vector<pc::Rgb>& kept, const pc::Frame& next,
+                       const std::vector<pc::PieceMask>& pieces);
+  // What the pieces pieces[y] of `frame` show, row by row and piece by piece, kTileWidth pixels
+  // each (the last piece of a row padded), into `kept`.
+  void KeepPieces(const pc::Frame& frame, const std::vector<pc::PieceMask>& pieces,
+                  std::vector<pc::Rgb>& kept) const;
 
   int Count() const { return count_; }
   int Total() const { return static_cast<int>(changed_.size()); }
@@ -119,7 +127,8 @@ class ChangedTiles {
   // Marks the whole tile, or only the part given.
   void Mark(int column, int row);
   void Mark(int column, int row, Extent part);
-  // Compares `n` pixels of one row at tile column `column`; marks where they differ.
+  // Compares piece `column` of pixel row y, at `a` before and at `b` now; marks where they
+  // differ.
   bool Compare(const pc::Rgb* a, const pc::Rgb* b, int y, int column);
 
   int width_ = 0;

@@ -1,5 +1,8 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "pc/font.h"
 
 namespace pc {
@@ -38,6 +41,30 @@ void Machine::Render(Frame& frame) const {
       vga_.ScanOut(frame);
       break;
   }
+}
+
+bool Machine::ChangedPieces(const ScreenMark& mark, std::vector<PieceMask>& pieces) const {
+  if (mark.mode != mode_ || mark.epoch == 0) return false;
+  const auto look = [&](const auto& screen, int rows, int rowHeight) {
+    pieces.resize(static_cast<std::size_t>(rows) * rowHeight);
+    for (int row = 0; row < rows; ++row) {
+      const PieceMask changed = screen.PiecesChangedSince(row, mark.epoch);
+      std::fill_n(pieces.begin() + static_cast<std::ptrdiff_t>(row) * rowHeight, rowHeight,
+                  changed);
+    }
+  };
+  switch (mode_) {
+    case VideoMode::kText:
+      look(text_, TextScreen::kRows, TextScreen::kCellHeight);
+      break;
+    case VideoMode::kCga640:
+      look(cga_, CgaScreen::kHeight, 1);
+      break;
+    case VideoMode::kVga640x480:
+      look(vga_, VgaAdapter::kHeight, 1);
+      break;
+  }
+  return true;
 }
 
 void Machine::RenderChanges(Frame& frame, ScreenMark& mark, std::vector<PieceMask>& pieces) const {

@@ -64,6 +64,10 @@ class Machine {
   // pieces not rendered keep what `frame` held, which must be the picture `mark` stood for.
   // The result is what Render gives.
   void RenderChanges(Frame& frame, ScreenMark& mark, std::vector<PieceMask>& pieces) const;
+  // The pieces that RenderChanges(frame, mark, pieces) would render now, without rendering
+  // them and with `mark` kept; false when it would render the whole screen (a fresh mark, a
+  // mode switch), `pieces` then left as it is. A reader can so keep what those pieces show now.
+  bool ChangedPieces(const ScreenMark& mark, std::vector<PieceMask>& pieces) const;
 
   Nanos Now() const { return host_->Now(); }
 

@@ -214,6 +214,16 @@ TEST(WindowView, ChangedTilesCompareOnlyThePiecesTheScreenReports) {
     std::vector<Rect> spans;
     tiles.Spans(spans);
     EXPECT_EQ(spans, c.spans) << c.what;
+    // The same with the pieces before kept aside, as a picture brought up to date in place
+    // compares them.
+    hosts::window::ChangedTiles inPlace;
+    inPlace.Reset(c.width, c.height);
+    if (c.markedBefore) inPlace.MarkAll();
+    std::vector<pc::Rgb> kept;
+    inPlace.KeepPieces(before, pieces, kept);
+    EXPECT_EQ(inPlace.MarkDifferences(kept, after, pieces), c.differ) << c.what << " (kept)";
+    inPlace.Spans(spans);
+    EXPECT_EQ(spans, c.spans) << c.what << " (kept)";
   }
 }
 

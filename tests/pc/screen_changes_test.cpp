@@ -24,7 +24,18 @@ struct ChangeReader {
   Machine::ScreenMark mark;
   std::vector<PieceMask> pieces;
 
-  void Look(const Machine& machine) { machine.RenderChanges(frame, mark, pieces); }
+  // Renders the changes; what ChangedPieces foretold beforehand must be what was rendered,
+  // and it must foretell a whole rendering exactly when there was one.
+  void Look(const Machine& machine) {
+    std::vector<PieceMask> foretold;
+    const bool inPieces = machine.ChangedPieces(mark, foretold);
+    const bool fresh = mark.epoch == 0 || mark.mode != machine.Mode();
+    machine.RenderChanges(frame, mark, pieces);
+    EXPECT_EQ(inPieces, !fresh);
+    if (inPieces) {
+      EXPECT_EQ(foretold, pieces);
+    }
+  }
   std::vector<int> ChangedRows() const {
     std::vector<int> out;
     for (std::size_t y = 0; y < pieces.size(); ++y) {
