@@ -78,11 +78,15 @@ struct Window {
 };
 
 // range(0) = 0: whole rows, every row with a change scanned out, compared and copied whole;
-// 1: only the changed pieces (Machine::RenderChanges). range(1) = 1: the caches filled with
-// other data before each look, as the window's scaling of its whole picture leaves them
+// 1: only the changed pieces (Machine::RenderChanges) into a scratch frame, compared with the
+// picture shown and copied into it; 2: as the window looks, the changed pieces rendered into
+// the picture shown itself, what they showed kept aside and compared. range(1) = 1: the caches
+// filled with other data before each look, as the window's scaling of its whole picture leaves them
 // between two frames; 0: a look right after the last.
 void BM_WindowLookAfterXorFigure(benchmark::State& state) {
   const bool wholeRows = state.range(0) == 0;
+  const bool inPlace = state.range(0) == 2;
+  std::vector<pc::Rgb> kept;
   const bool cold = state.range(1) != 0;
   std::vector<std::uint32_t> evict(cold ? 16u << 20 : 0u);  // 64 MiB, more than the caches
   IdleHost host;
@@ -115,19 +119,27 @@ void BM_WindowLookAfterXorFigure(benchmark::State& state) {
         return row;
       });
       since = next;
+    } else if (inPlace) {
+      window.tiles.Clear();
+      machine.ChangedPieces(window.mark, window.pieces);
+      window.tiles.KeepPieces(window.shown, window.pieces, kept);
+      machine.RenderChanges(window.shown, window.mark, window.pieces);
+      window.tiles.MarkDifferences(kept, window.shown, window.pieces);
     } else {
       machine.RenderChanges(window.scratch, window.mark, window.pieces);
     }
-    window.CompareAndCopy();
+    if (!inPlace) window.CompareAndCopy();
     benchmark::DoNotOptimize(window.shown.pixels.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(std::string(wholeRows ? "whole rows" : "32-pixel pieces") +
+  state.SetLabel(std::string(wholeRows ? "whole rows"
+                             : inPlace ? "32-pixel pieces in place"
+                                       : "32-pixel pieces") +
                  (cold ? ", cold caches" : ""));
 }
 BENCHMARK(BM_WindowLookAfterXorFigure)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
