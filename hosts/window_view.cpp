@@ -236,50 +236,47 @@ bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& n
   return differ;
 }
 
+template <typename Visit>
+void ChangedTiles::ForEachPiece(const std::vector<pc::PieceMask>& pieces, Visit visit) const {
+  for (int y = 0; y < height_; ++y) {
+    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
+         mask != 0; mask &= mask - 1) {
+      visit(y, std::countr_zero(mask));
+    }
+  }
+}
+
 bool ChangedTiles::MarkDifferences(const pc::Frame& previous, const pc::Frame& next,
                                    const std::vector<pc::PieceMask>& pieces) {
   bool differ = false;
-  for (int y = 0; y < height_; ++y) {
-    const pc::Rgb* a = &previous.pixels[static_cast<std::size_t>(y) * width_];
-    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
-    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
-         mask != 0; mask &= mask - 1) {
-      const int column = std::countr_zero(mask);
-      const int x = column * kTileWidth;
-      if (Compare(a + x, b + x, y, column)) differ = true;
-    }
-  }
+  ForEachPiece(pieces, [&](int y, int column) {
+    const std::size_t at = static_cast<std::size_t>(y) * width_ + column * kTileWidth;
+    if (Compare(&previous.pixels[at], &next.pixels[at], y, column)) differ = true;
+  });
   return differ;
 }
 
 void ChangedTiles::KeepPieces(const pc::Frame& frame, const std::vector<pc::PieceMask>& pieces,
                               std::vector<pc::Rgb>& kept) const {
   kept.clear();
-  for (int y = 0; y < height_; ++y) {
-    const pc::Rgb* row = &frame.pixels[static_cast<std::size_t>(y) * width_];
-    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
-         mask != 0; mask &= mask - 1) {
-      const int x = std::countr_zero(mask) * kTileWidth;
-      const int n = std::min(kTileWidth, width_ - x);
-      kept.insert(kept.end(), row + x, row + x + n);
-      kept.resize(kept.size() + static_cast<std::size_t>(kTileWidth - n), 0);
-    }
-  }
+  ForEachPiece(pieces, [&](int y, int column) {
+    const int x = column * kTileWidth;
+    const int n = std::min(kTileWidth, width_ - x);
+    const pc::Rgb* piece = &frame.pixels[static_cast<std::size_t>(y) * width_ + x];
+    kept.insert(kept.end(), piece, piece + n);
+    kept.resize(kept.size() + static_cast<std::size_t>(kTileWidth - n), 0);
+  });
 }
 
 bool ChangedTiles::MarkDifferences(const std::vector<pc::Rgb>& kept, const pc::Frame& next,
                                    const std::vector<pc::PieceMask>& pieces) {
   bool differ = false;
   const pc::Rgb* before = kept.data();
-  for (int y = 0; y < height_; ++y) {
-    const pc::Rgb* b = &next.pixels[static_cast<std::size_t>(y) * width_];
-    for (pc::PieceMask mask = pieces[static_cast<std::size_t>(y)] & pc::AllPieces(width_);
-         mask != 0; mask &= mask - 1) {
-      const int column = std::countr_zero(mask);
-      if (Compare(before, b + column * kTileWidth, y, column)) differ = true;
-      before += kTileWidth;
-    }
-  }
+  ForEachPiece(pieces, [&](int y, int column) {
+    const std::size_t at = static_cast<std::size_t>(y) * width_ + column * kTileWidth;
+    if (Compare(before, &next.pixels[at], y, column)) differ = true;
+    before += kTileWidth;
+  });
   return differ;
 }
 

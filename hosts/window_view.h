@@ -130,6 +130,10 @@ class ChangedTiles {
   // Compares piece `column` of pixel row y, at `a` before and at `b` now; marks where they
   // differ.
   bool Compare(const pc::Rgb* a, const pc::Rgb* b, int y, int column);
+  // Calls visit(y, column) for each piece of pieces[y] within the picture, row by row, left to
+  // right.
+  template <typename Visit>
+  void ForEachPiece(const std::vector<pc::PieceMask>& pieces, Visit visit) const;
 
   int width_ = 0;
   int height_ = 0;
