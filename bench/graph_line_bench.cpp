@@ -4,23 +4,15 @@
 
 #include <cstdint>
 
+#include "bench/support/idle_host.h"
 #include "pc/machine.h"
 #include "platform/graph.h"
 #include "platform/machine_access.h"
 
 namespace {
 
-// A host that is never asked for input: the benchmarks only draw.
-class DrawOnlyHost : public pc::Host {
- public:
-  void WaitInput(pc::Machine&, pc::InputWait) override {}
-  void AwaitEdge(pc::Machine&, pc::Nanos) override {}
-  void Pace(pc::Machine&) override {}
-  pc::Nanos Now() const override { return 0; }
-};
-
 struct Screen {
-  DrawOnlyHost host;
+  bench_support::IdleHost host;
   pc::Machine machine{host};
   platform::Runtime runtime{machine};
   explicit Screen(std::int16_t driver, std::int16_t mode) {

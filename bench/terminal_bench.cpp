@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/idle_host.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_painter.h"
@@ -15,14 +16,7 @@
 
 namespace {
 
-// A host that never waits: the benchmark only presents.
-class IdleHost : public pc::Host {
- public:
-  void WaitInput(pc::Machine&, pc::InputWait) override {}
-  void AwaitEdge(pc::Machine&, pc::Nanos) override {}
-  void Pace(pc::Machine&) override {}
-  pc::Nanos Now() const override { return 0; }
-};
+using bench_support::IdleHost;
 
 // A VGA screen of lines in all colours, as the demonstrations draw.
 void DrawLines(pc::Machine& m, unsigned seed) {

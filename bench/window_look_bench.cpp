@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/idle_host.h"
 #include "hosts/window_view.h"
 #include "pc/machine.h"
 
@@ -18,14 +19,7 @@ namespace {
 
 using pc::VgaAdapter;
 
-// A host that never waits: the benchmark only looks.
-class IdleHost : public pc::Host {
- public:
-  void WaitInput(pc::Machine&, pc::InputWait) override {}
-  void AwaitEdge(pc::Machine&, pc::Nanos) override {}
-  void Pace(pc::Machine&) override {}
-  pc::Nanos Now() const override { return 0; }
-};
+using bench_support::IdleHost;
 
 // One pixel inverted in colour `colour` through the window, as a drawing unit does under XOR
 // with Set/Reset: the bit mask selects the pixel, a read loads the latches, a write combines.
