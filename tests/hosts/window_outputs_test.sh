@@ -11,7 +11,10 @@ set -u
 bin=$(cd "$1" && pwd)
 tool=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 dir=$3
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/x_server.sh
+. "$here/x_server.sh"
+export LSAN_OPTIONS="suppressions=$here/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for needed in Xvfb xdotool xprop; do
   if ! command -v "$needed" >/dev/null 2>&1; then
@@ -24,13 +27,6 @@ rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir" || exit 2
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
 xvfb_pid=
 pid=
 cleanup() {
@@ -39,27 +35,7 @@ cleanup() {
   wait 2>/dev/null
 }
 trap cleanup EXIT
-
-mkfifo display.fifo
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
-xvfb_pid=$!
-read -r display_number <display.fifo
-if [ -z "$display_number" ]; then
-  echo "Xvfb did not start:"
-  cat xvfb.log
-  exit 1
-fi
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-
-await() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+start_x_server
 
 # start NAME PROGRAM ARGS...: runs PROGRAM in folder NAME; sets pid and window.
 start() {

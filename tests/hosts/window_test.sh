@@ -15,7 +15,10 @@ dir=$3
 # The golden pictures of the whole-program runs (tests/golden), which the programs' windows
 # must show.
 golden_dir=$(cd "$(dirname "$0")/../golden" && pwd)
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/x_server.sh
+. "$here/x_server.sh"
+export LSAN_OPTIONS="suppressions=$here/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for needed in Xvfb xdotool setxkbmap; do
   if ! command -v "$needed" >/dev/null 2>&1; then
@@ -28,13 +31,6 @@ rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir" || exit 2
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
 xvfb_pid=
 probe_pid=
 manager_pid=
@@ -45,29 +41,7 @@ cleanup() {
   wait 2>/dev/null
 }
 trap cleanup EXIT
-
-# Xvfb chooses a free display and writes its number once it accepts clients.
-mkfifo display.fifo
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
-xvfb_pid=$!
-read -r display_number <display.fifo
-if [ -z "$display_number" ]; then
-  echo "Xvfb did not start:"
-  cat xvfb.log
-  exit 1
-fi
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-
-# Waits up to 20 s for a condition (a command).
-await() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+start_x_server
 
 # start_probe NAME ARGS...: runs the probe in window NAME's own folder; sets probe_pid, window.
 start_probe() {
