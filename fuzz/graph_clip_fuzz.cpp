@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/graph.h"
 #include "platform/line_trace.h"
 #include "tests/support/test_host.h"
@@ -19,12 +20,7 @@ namespace {
 using graph::internal::ClipBox;
 using Pixels = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  std::uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
+struct Input : fuzz_support::FuzzInput {
   // A coordinate: mostly near the box, sometimes far away (up to 2^40).
   std::int64_t Coordinate() {
     const std::uint8_t kind = Byte();

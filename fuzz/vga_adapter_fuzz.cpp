@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "pc/frame.h"
 #include "pc/vga_adapter.h"
 
@@ -32,14 +33,7 @@ constexpr std::uint16_t kPorts[] = {VgaAdapter::kSeqIndex,
                                     0xFFFF,
                                     0x3D9};
 
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  bool More() const { return pos < size; }
-  std::uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
-};
+using Input = fuzz_support::FuzzInput;
 
 void CheckOnlyOneOffsetChanged(const VgaAdapter& before, const VgaAdapter& after,
                                std::uint32_t offset) {

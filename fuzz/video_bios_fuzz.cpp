@@ -10,20 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "pc/video_bios.h"
 #include "platform/dos.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  bool More() const { return pos < size; }
-  std::uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
-};
+using Input = fuzz_support::FuzzInput;
 
 // A memory that hands out a fresh allocation of exactly the size asked for, and notes it.
 class ExactMemory : public pc::RealModeMemory {
