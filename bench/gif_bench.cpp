@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "demos/program_main.h"
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
-#include "hosts/session.h"
+#include "hosts/core/key_script.h"
+#include "hosts/core/session.h"
+#include "hosts/headless/headless_display.h"
 #include "pc/machine.h"
 #include "platform/machine_access.h"
 

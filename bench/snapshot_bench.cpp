@@ -9,7 +9,7 @@
 #include <string>
 
 #include "demos/program_main.h"
-#include "hosts/snapshot.h"
+#include "hosts/outputs/snapshot.h"
 #include "pc/machine.h"
 #include "platform/graph.h"
 #include "platform/machine_access.h"

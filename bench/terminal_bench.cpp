@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/support/idle_host.h"
-#include "hosts/terminal_graphics.h"
-#include "hosts/terminal_keys.h"
-#include "hosts/terminal_painter.h"
+#include "hosts/terminal/terminal_graphics.h"
+#include "hosts/terminal/terminal_keys.h"
+#include "hosts/terminal/terminal_painter.h"
 #include "pc/machine.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support/idle_host.h"
-#include "hosts/window_view.h"
+#include "hosts/window/window_view.h"
 #include "pc/machine.h"
 
 namespace {

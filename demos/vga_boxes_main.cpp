@@ -1,5 +1,5 @@
 #include "demos/program_main.h"
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 
 int main(int argc, char** argv) {
   return hosts::Run(

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/key_script.h"
+#include "hosts/core/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   hosts::KeyScript items;

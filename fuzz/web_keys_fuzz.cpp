@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/web_keys.h"
+#include "hosts/web/web_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte holds the modifiers; the rest is the code, a NUL, and the key text.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window_keys.h"
+#include "hosts/window/window_keys.h"
 #include "pc/cp437.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -31,9 +31,6 @@ class ChangeStamps {
   bool TouchedSince(int part, std::uint32_t since) const {
     return stamps_[static_cast<std::size_t>(part)] >= since;
   }
-  bool ChangedSince(int part, std::uint32_t since) const {
-    return TouchedSince(part, since) || AllChangedSince(since);
-  }
 
  private:
   std::array<std::uint32_t, Parts> stamps_{};

@@ -14,6 +14,18 @@ constexpr Rgb MakeRgb(unsigned r, unsigned g, unsigned b) {
   return (r << 16) | (g << 8) | b;
 }
 
+// A rectangle of pixels: its top-left corner and its size.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How often each native row is shown: the 200-line screen has its rows doubled so that it fills
+// the same 4:3 monitor as the other screens (in the window, on the page and in captures).
+constexpr int RowRepeat(int nativeHeight) {
+  return nativeHeight <= 200 ? 2 : 1;
+}
+
 struct Frame {
   int width = 0;
   int height = 0;

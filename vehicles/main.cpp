@@ -1,4 +1,4 @@
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "vehicles/demonstration.h"
 
 using vehicles::ProgramMain;

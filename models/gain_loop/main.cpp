@@ -1,7 +1,7 @@
 // gain_loop: the simulation workbench with the gain loop.
 #include <string>
 
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "workbench/help.h"
 #include "workbench/model.h"
 

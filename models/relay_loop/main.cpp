@@ -1,7 +1,7 @@
 // relay_loop: the simulation workbench with its loop model.
 #include <string>
 
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "workbench/help.h"
 #include "workbench/model.h"
 

@@ -4,7 +4,7 @@
 //   d  divide by zero
 //   k  echo the codes of the keys read until "q"
 //   p  poll for a key, counting the polls, then show the count
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "platform/crt.h"
 #include "platform/real.h"
 

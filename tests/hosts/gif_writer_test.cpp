@@ -1,7 +1,7 @@
 // The GIF writer, read back with giflib's decoder: the stored frames drawn one over the other as
 // a viewer draws them give the screens that went in, each change stored as its rectangle with
 // its own colours, unchanged frames merged into the delays.
-#include "hosts/gif_writer.h"
+#include "hosts/outputs/gif_writer.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // --record's script: every key stroke written so that the script reads it back, holds where
 // the program met the clock, and a file that ends with a line end after every key.
-#include "hosts/key_recorder.h"
+#include "hosts/outputs/key_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "hosts/key_script.h"
-#include "hosts/pc_keys.h"
+#include "hosts/core/key_script.h"
+#include "hosts/core/pc_keys.h"
 #include "pc/vga_adapter.h"
 #include "tests/support/run_program.h"
 

@@ -1,9 +1,9 @@
 // The host options: the key script of a --keys-file.
+#include "hosts/core/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "hosts/front_end.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The key table: names, the front ends' key codes and what the PC gives with Shift, Ctrl, Alt.
-#include "hosts/pc_keys.h"
+#include "hosts/core/pc_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The run data of the simulators: exact decimals that read back to the same bits, the comment
 // line of a run, the CSV rows, and the parameter line the front ends show.
-#include "hosts/run_export.h"
+#include "hosts/outputs/run_export.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "hosts/parameter_line.h"
+#include "hosts/core/parameter_line.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The session core with a display of the test's own: the key-script player on the virtual
 // clock, the type-ahead queue, closing, and the frame-by-frame clock of the web page.
-#include "hosts/session.h"
+#include "hosts/core/session.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/key_script.h"
+#include "hosts/core/key_script.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // PNG snapshots read back through libpng's own reader: the same pixels as the frame, with a
 // palette of the frame's colours in the order they first appear and the fewest bits a pixel
 // that hold them, or as RGB when there are more than 256.
-#include "hosts/snapshot.h"
+#include "hosts/outputs/snapshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

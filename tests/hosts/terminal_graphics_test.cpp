@@ -1,6 +1,6 @@
 // Graphics screens in braille cells: fitting the picture into the terminal, scaling that never
 // loses a lit pixel, the colour of a cell, and frames turned into terminal colours.
-#include "hosts/terminal_graphics.h"
+#include "hosts/terminal/terminal_graphics.h"
 
 #include <gtest/gtest.h>
 

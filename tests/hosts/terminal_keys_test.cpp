@@ -1,6 +1,6 @@
 // The decoder of terminal input: characters, control keys and the escape sequences of the
 // xterm and VT220 families, as PC key strokes.
-#include "hosts/terminal_keys.h"
+#include "hosts/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Painting the screen into a terminal: what the painter writes is replayed on a small terminal
 // model, which must then show the wanted picture, with as little written as the change needs.
-#include "hosts/terminal_painter.h"
+#include "hosts/terminal/terminal_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "pc/font.h"
 #include "platform/crt.h"
 #include "platform/graph.h"

@@ -1,9 +1,9 @@
 // PC key strokes from the browser's keydown events (code, key text, modifiers).
-#include "hosts/web_keys.h"
+#include "hosts/web/web_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "hosts/pc_keys.h"
+#include "hosts/core/pc_keys.h"
 
 namespace {
 

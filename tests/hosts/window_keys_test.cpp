@@ -1,5 +1,5 @@
 // PC key strokes from SDL keyboard events.
-#include "hosts/window_keys.h"
+#include "hosts/window/window_keys.h"
 
 #include <gtest/gtest.h>
 

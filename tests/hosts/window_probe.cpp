@@ -10,7 +10,7 @@
 // key is never a command).
 #include <cstdint>
 
-#include "hosts/entry.h"
+#include "hosts/core/entry.h"
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/graph.h"

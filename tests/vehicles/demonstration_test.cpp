@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/snapshot.h"
+#include "hosts/outputs/snapshot.h"
 #include "platform/crt.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_host.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/snapshot.h"
+#include "hosts/outputs/snapshot.h"
 #include "platform/crt.h"
 #include "tests/support/test_host.h"
 

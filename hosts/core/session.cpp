@@ -1,0 +1,399 @@
+#include "hosts/core/session.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#ifdef PC_HAVE_GIF
+#include "hosts/outputs/gif_writer.h"
+#endif
+#include "hosts/outputs/snapshot.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
+// Real clock: tests for a waiting key in quick succession (none finding one, each soon after
+// the last) after which the session naps until the next frame, so that a program doing nothing
+// but poll the keyboard costs little while one that works between its tests never waits.
+constexpr int kQuickPollsBeforeNap = 20;
+constexpr pc::Nanos kQuickPollNanos = 50'000;
+// Real clock: how often a computing program's session looks at the clock's business (input,
+// presentation, the script).
+constexpr pc::Nanos kServiceNanos = 2'000'000;
+
+// The first frame boundary at or after `t`.
+pc::Nanos BoundaryFrom(pc::Nanos t) {
+  return (t + kFrame - 1) / kFrame * kFrame;
+}
+
+// The boundary a retrace wait or a pacing point waits for, for the time of its call.
+class MeetTarget {
+ public:
+  MeetTarget(pc::Nanos& target, pc::Nanos boundary) : target_(target) { target_ = boundary; }
+  ~MeetTarget() { target_ = -1; }
+  MeetTarget(const MeetTarget&) = delete;
+  MeetTarget& operator=(const MeetTarget&) = delete;
+
+ private:
+  pc::Nanos& target_;
+};
+
+}  // namespace
+
+Session::Session(std::unique_ptr<Display> display, KeyScript script, std::string name)
+    : display_(std::move(display)),
+      script_(std::move(script)),
+      name_(std::move(name)),
+      real_(display_->RealClock()) {}
+
+Session::~Session() = default;
+
+pc::Nanos Session::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+      .count();
+}
+
+pc::Nanos Session::Now() const {
+  return real_ ? Elapsed() - heldBack_ : now_;
+}
+
+bool Session::Type(pc::Machine& machine, pc::KeyStroke key) {
+  if (typedCount_ == 0 && !machine.Keys().Full()) {
+    Deliver(machine, key);
+    return true;
+  }
+  if (typedCount_ == kTypeAhead) return false;
+  typed_[static_cast<std::size_t>((typedHead_ + typedCount_) % kTypeAhead)] = key;
+  ++typedCount_;
+  return true;
+}
+
+void Session::Deliver(pc::Machine& machine, pc::KeyStroke key) {
+  machine.Keys().Push(key);
+  if (recorder_) {
+    const pc::Nanos moment = meetTarget_ >= 0 ? meetTarget_ : Now() / kFrame * kFrame;
+    std::string error;
+    if (!recorder_->Key(key, moment, timingSeen_, error)) {
+      throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+    }
+    timingSeen_ = false;
+  }
+}
+
+void Session::PresentNow(pc::Machine& machine) {
+  presentPending_ = false;
+  if (real_) {
+    const pc::Nanos interval = display_->PresentInterval();
+    nextPresent_ = (Now() / interval + 1) * interval;
+  }
+  display_->Present(machine);
+  // The frame just shown; nothing has run since that could change the screen.
+  if (real_ && capture_ && begun_) CaptureFrame(machine, Now());
+}
+
+bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
+  return WriteSnapshot(std::string(path), machine, error);
+}
+
+#ifdef PC_HAVE_GIF
+void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
+  // The display's own copy of the screen when it keeps one: no second rendering, and only the
+  // part that it saw change to compare.
+  pc::Rect changed;
+  const pc::Frame* frame = display_->Picture(machine, changed);
+  if (!frame) {
+    machine.Render(captureFrame_);
+    frame = &captureFrame_;
+    changed = pc::Rect{0, 0, frame->width, frame->height};
+  }
+  std::string error;
+  lastCaptureAt_ = std::max(lastCaptureAt_, at);
+  if (!capture_->AddFrame(*frame, lastCaptureAt_, error, &changed)) {
+    capture_.reset();
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+  }
+}
+
+void Session::CaptureFrames(pc::Machine& machine, pc::Nanos upTo) {
+  // Every frame from the first not captured yet up to `upTo` shows the screen as it is: the
+  // program has not met the clock since they began.
+  if (nextCaptureFrame_ * kFrame > upTo) return;
+  CaptureFrame(machine, nextCaptureFrame_ * kFrame);
+  nextCaptureFrame_ = upTo / kFrame + 1;
+}
+
+bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::string& error) {
+  auto gif = std::make_unique<GifWriter>();
+  if (!gif->Open(path, error)) return false;
+  capture_ = std::move(gif);
+  lastCaptureAt_ = Now();
+  // A capture that starts with the session takes its first frame where the program first
+  // shows something, as the virtual clock's does: the screen before the program's first
+  // statement would set the animation's size to that of the text screen.
+  if (real_) {
+    if (begun_) CaptureFrame(machine, Now());
+  } else {
+    nextCaptureFrame_ = (now_ + kFrame - 1) / kFrame;
+  }
+  return true;
+}
+
+bool Session::StopCapture(pc::Machine& machine, std::string& error) {
+  if (!capture_) return true;
+  // The screen as it stands now, the last frame.
+  if (real_) {
+    CaptureFrame(machine, Now());
+  } else {
+    CaptureFrames(machine, now_);
+    CaptureFrame(machine, now_);
+  }
+  std::unique_ptr<GifWriter> gif = std::move(capture_);
+  return gif->Close(std::max(Now(), lastCaptureAt_), error);
+}
+
+#else
+// A build without giflib (the browser's) captures nothing.
+class GifWriter {};
+void Session::CaptureFrame(pc::Machine&, pc::Nanos) {}
+void Session::CaptureFrames(pc::Machine&, pc::Nanos) {
+  (void)nextCaptureFrame_;
+  (void)lastCaptureAt_;
+}
+bool Session::StartCapture(pc::Machine&, const std::string& path, std::string& error) {
+  error = path + ": this build writes no GIF files";
+  return false;
+}
+bool Session::StopCapture(pc::Machine&, std::string&) {
+  return true;
+}
+#endif
+
+bool Session::FinishFiles(pc::Machine& machine, std::string& error) {
+  bool ok = true;
+  std::string captureError;
+  if (!StopCapture(machine, captureError)) {
+    ok = false;
+    error = captureError;
+  }
+  std::string recordError;
+  if (recorder_ && !recorder_->Close(recordError) && ok) {
+    ok = false;
+    error = recordError;
+  }
+  return ok;
+}
+
+void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
+  std::string error;
+  if (!display_->Snapshot(machine, path, error)) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
+  }
+}
+
+void Session::Meet(pc::Machine& machine, bool atInput) {
+  const pc::Nanos now = Now();
+  // A frame is captured as a {shot:} of it would be: when the program first meets the clock at
+  // or after the frame's start.
+  if (capture_ && !real_) CaptureFrames(machine, now);
+  pc::Keyboard& keys = machine.Keys();
+  while (next_ < script_.Size()) {
+    const KeyScript::Item item = script_.At(next_);
+    switch (item.kind) {
+      case KeyScript::Kind::kKey:
+        if (keys.Full()) goto played;
+        Deliver(machine, item.key);
+        reachedAt_ = now;
+        break;
+      case KeyScript::Kind::kSnap:
+        // The keys before it taken, and the program asking again.
+        if (!atInput || !keys.Empty()) goto played;
+        TakeSnapshot(machine, item.path);
+        reachedAt_ = now;
+        break;
+      case KeyScript::Kind::kFrames:
+      case KeyScript::Kind::kShot: {
+        const pc::Nanos due = NextDue();
+        if (now < due) goto played;
+        if (item.kind == KeyScript::Kind::kShot) TakeSnapshot(machine, item.path);
+        // Counted from the moment it was due, however late the clock came by.
+        reachedAt_ = due;
+        break;
+      }
+    }
+    ++next_;
+  }
+played:
+  while (typedCount_ > 0 && !keys.Full()) {
+    Deliver(machine, typed_[static_cast<std::size_t>(typedHead_)]);
+    typedHead_ = (typedHead_ + 1) % kTypeAhead;
+    --typedCount_;
+  }
+}
+
+pc::Nanos Session::NextDue() const {
+  if (next_ == script_.Size()) return kForever;
+  const KeyScript::Item item = script_.At(next_);
+  if (item.kind == KeyScript::Kind::kFrames) return reachedAt_ + item.frames * kFrame;
+  if (item.kind == KeyScript::Kind::kShot) return BoundaryFrom(reachedAt_);
+  return kForever;
+}
+
+void Session::CheckClosed() {
+  // Never a second end while one is on its way.
+  if (closed_ && std::uncaught_exceptions() == 0) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
+  }
+}
+
+void Session::PresentIfDue(pc::Machine& machine) {
+  if (presentPending_ && Now() >= nextPresent_) PresentNow(machine);
+}
+
+void Session::AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd) {
+  while (now_ < t) {
+    pc::Nanos step = std::min(t, NextDue());
+    bool boundary = false;
+    if (display_->FrameByFrame()) {
+      const pc::Nanos next = (now_ / kFrame + 1) * kFrame;
+      if (next <= step) {
+        step = next;
+        boundary = true;
+      }
+    }
+    now_ = std::max(now_, step);
+    if (meetAtEnd || now_ < t) Meet(machine, false);
+    if (boundary) {
+      presentPending_ = true;
+      display_->FrameReached(*this, machine);
+      CheckClosed();
+    }
+  }
+}
+
+void Session::SleepUntil(pc::Machine& machine, pc::Nanos until) {
+  for (;;) {
+    display_->Poll(*this, machine);
+    CheckClosed();
+    Meet(machine, false);
+    // Present while there is time before `until`: once there, the program goes on at once.
+    if (Now() >= until) return;
+    PresentIfDue(machine);
+    if (Now() >= until) return;
+    display_->Wait(*this, machine, std::min(until, NextDue()));
+  }
+}
+
+void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
+  presentPending_ = true;
+  pc::Keyboard& keys = machine.Keys();
+  for (;;) {
+    display_->Poll(*this, machine);
+    CheckClosed();
+    Meet(machine, true);
+    if (!keys.Empty()) {
+      quickPolls_ = 0;
+      return;
+    }
+    const pc::Nanos due = NextDue();
+    if (wait == pc::InputWait::kPoll) timingSeen_ = true;
+    if (!real_) {
+      if (wait == pc::InputWait::kPoll) {
+        // What comes due at the end of the test is found by the next one.
+        AdvanceTo(machine, std::min(now_ + kPollNanos, due), false);
+        return;
+      }
+      if (due != kForever) {
+        AdvanceTo(machine, due);  // nothing can happen before then
+        continue;
+      }
+      if (display_->EndWhenScriptUsedUp()) {
+        throw pc::Termination{
+            pc::EndKind::kSessionEnd,
+            124,
+            {},
+            name_ + ": the key script is used up and the program waits for input"};
+      }
+      PresentNow(machine);
+      display_->Wait(*this, machine, kForever);
+      continue;
+    }
+    PresentIfDue(machine);
+    if (wait == pc::InputWait::kPoll) {
+      const pc::Nanos now = Now();
+      quickPolls_ = now - lastPoll_ < kQuickPollNanos ? quickPolls_ + 1 : 0;
+      if (quickPolls_ >= kQuickPollsBeforeNap) {
+        quickPolls_ = 0;
+        display_->Wait(*this, machine, std::min((now / kFrame + 1) * kFrame, due));
+        CheckClosed();
+        Meet(machine, true);
+      }
+      lastPoll_ = Now();
+      return;
+    }
+    display_->Wait(*this, machine, std::min(due, presentPending_ ? nextPresent_ : kForever));
+  }
+}
+
+void Session::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
+  presentPending_ = true;
+  quickPolls_ = 0;
+  timingSeen_ = true;
+  // A retrace ends just after a boundary: keys during the wait for it count from that boundary.
+  const MeetTarget target(meetTarget_, nextEdge / kFrame * kFrame);
+  if (!real_) {
+    AdvanceTo(machine, nextEdge);
+    return;
+  }
+  SleepUntil(machine, nextEdge);
+  // Late past the state after the edge too: hold the clock back so the program sees it.
+  const pc::Nanos now = Now();
+  if (now >= pc::VgaAdapter::NextEdge(nextEdge)) heldBack_ += now - nextEdge;
+}
+
+void Session::Pace(pc::Machine& machine) {
+  presentPending_ = true;
+  quickPolls_ = 0;
+  timingSeen_ = true;
+  if (!real_) {
+    const MeetTarget target(meetTarget_, BoundaryFrom(now_ + kFrame));
+    AdvanceTo(machine, now_ + kFrame);
+    return;
+  }
+  // The step just drawn is presented at once (or at the next step when this frame has been
+  // presented already); then the step lasts until the next frame.
+  const pc::Nanos until = (Now() / kFrame + 1) * kFrame;
+  const MeetTarget target(meetTarget_, until);
+  SleepUntil(machine, until);
+}
+
+void Session::Service(pc::Machine& machine) {
+  if (!real_) {
+    // Computing takes no virtual time; a browser still wants its page answered.
+    display_->Poll(*this, machine);
+    CheckClosed();
+    return;
+  }
+  const pc::Nanos now = Now();
+  if (now < nextService_) return;
+  nextService_ = now + kServiceNanos;
+  presentPending_ = true;
+  display_->Poll(*this, machine);
+  CheckClosed();
+  Meet(machine, false);
+  PresentIfDue(machine);
+}
+
+void Session::Begin(pc::Machine& machine) {
+  display_->Begin(*this, machine);
+  PresentNow(machine);
+  begun_ = true;
+}
+
+void Session::End(pc::Machine& machine, const pc::Termination* end, int exitCode) {
+  display_->End(*this, machine, end, exitCode);
+}
+
+}  // namespace hosts

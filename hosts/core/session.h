@@ -1,0 +1,155 @@
+// The session core shared by every front end: the key-script player, the frame clock with its
+// retrace-edge and pacing rules, the one bounded type-ahead queue and the snapshot triggers.
+// A front end is a Display: it turns the screen into its pixels or cells and its input events
+// into PC keys, and waits for those events; everything else is here, once.
+//
+// The clock is virtual (headless, web: computing takes no time, a wait for the retrace or a
+// pacing point moves the clock on) or the steady clock (window, terminal: waits sleep).
+//
+// Hook points, for features built on the session:
+//   - every key that enters the keyboard buffer goes through Deliver(): the script's keys and
+//     the type-ahead queue's (Type()), in the order the program gets them;
+//   - every presentation of the screen goes through PresentNow() (the display's Present());
+//   - every snapshot (the script's {snap:}/{shot:}) goes through TakeSnapshot();
+//   - --record takes the keys at Deliver(), --capture the frames as the program meets the
+//     virtual clock (Meet(), where {shot:} is taken) or the presentations (PresentNow());
+//   - Display::ShowStatus() shows a line of status text where the front end has room for one
+//     (the window's title); the session uses it for the end of the program.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hosts/core/display.h"
+#include "hosts/core/key_script.h"
+#include "hosts/outputs/key_recorder.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+class GifWriter;
+
+class Session final : public pc::Host {
+ public:
+  // Keys typed ahead of a full keyboard buffer; more are dropped, as a PC's full buffer drops
+  // them.
+  static constexpr int kTypeAhead = 16;
+  // Virtual time that a test for a waiting key costs when none waits, so that a program
+  // polling only the keyboard still sees time pass.
+  static constexpr pc::Nanos kPollNanos = 1'000'000;
+
+  // `name` prefixes the notes on standard error.
+  Session(std::unique_ptr<Display> display, KeyScript script, std::string name);
+  ~Session() override;
+
+  // pc::Host
+  void WaitInput(pc::Machine& machine, pc::InputWait wait) override;
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override;
+  void Pace(pc::Machine& machine) override;
+  void Service(pc::Machine& machine) override;
+  pc::Nanos Now() const override;
+  // Before the program's first statement.
+  void Begin(pc::Machine& machine);
+  // After the program has ended, by returning (`end` is null) or by a termination, with
+  // `exitCode`. The final snapshot is already written. A window keeps showing the screen here.
+  void End(pc::Machine& machine, const pc::Termination* end, int exitCode);
+
+  // For the display: a key the user typed. It enters the keyboard buffer at once when the
+  // buffer has room and nothing waits before it, as the PC's keyboard interrupt enters it;
+  // otherwise it waits in the type-ahead queue. False when that is full and the key dropped.
+  bool Type(pc::Machine& machine, pc::KeyStroke key);
+  // For the display: the user closed the window or the page. The program ends at its next
+  // contact with the session, with exit status 0.
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+
+  // The hook points (see the top of this file).
+  void Deliver(pc::Machine& machine, pc::KeyStroke key);
+  void PresentNow(pc::Machine& machine);
+  void TakeSnapshot(pc::Machine& machine, std::string_view path);
+
+  // A simulator's parameters, shown as the display's status line.
+  void ShowParameters(const std::string& line) { display_->ShowStatus(line); }
+
+  // --record: every key that enters the keyboard buffer is written to `recorder`.
+  void Record(std::unique_ptr<KeyRecorder> recorder) { recorder_ = std::move(recorder); }
+  // --capture (and the window's capture key): an animated GIF of the session from now on: with
+  // a virtual clock every frame the clock passes, with the steady clock every presentation.
+  // False with `error` ("NAME: reason") when the file cannot be written.
+  bool StartCapture(pc::Machine& machine, const std::string& path, std::string& error);
+  // Ends the capture with the screen as it is; false with `error` set when the file could not
+  // be finished.
+  bool StopCapture(pc::Machine& machine, std::string& error);
+  bool Capturing() const { return capture_ != nullptr; }
+  // After the program's end: the capture and the record finished; false with `error` set when
+  // one of them could not be written.
+  bool FinishFiles(pc::Machine& machine, std::string& error);
+
+ private:
+  pc::Nanos Elapsed() const;
+  // The program has met the clock: the script plays what is due, the type-ahead fills the
+  // buffer. Snapshots of {snap:} only when the program asks for input (`atInput`).
+  void Meet(pc::Machine& machine, bool atInput);
+  // The time of the script's next timed item ({frames:N}, {shot:}); kForever when none is next.
+  pc::Nanos NextDue() const;
+  void CheckClosed();
+  void PresentIfDue(pc::Machine& machine);
+  // Virtual clock: moves it to `t`, stopping at every scripted moment (and, frame by frame, at
+  // every frame boundary) on the way; the script plays at `t` too unless `meetAtEnd` is false.
+  void AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd = true);
+  // Real clock: handles input and presents until the clock reaches `until`.
+  void SleepUntil(pc::Machine& machine, pc::Nanos until);
+
+  std::unique_ptr<Display> display_;
+  KeyScript script_;
+  std::string name_;
+  const bool real_;
+
+  // The script player.
+  std::size_t next_ = 0;     // the next item
+  pc::Nanos reachedAt_ = 0;  // when the script reached it
+
+  // The clock.
+  pc::Nanos now_ = 0;  // virtual
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  // How far the real frame clock is behind the steady clock: when a sleep towards a retrace
+  // edge wakes so late that the awaited state is over again, the clock is held back to the
+  // edge, so that a program polling the short retrace never misses it.
+  pc::Nanos heldBack_ = 0;
+  int quickPolls_ = 0;
+  pc::Nanos lastPoll_ = 0;
+  pc::Nanos nextService_ = 0;
+
+  // The type-ahead queue, a ring.
+  std::array<pc::KeyStroke, kTypeAhead> typed_{};
+  int typedHead_ = 0;
+  int typedCount_ = 0;
+
+  // Presentation.
+  bool presentPending_ = true;  // the program may have changed the screen since it was shown
+  pc::Nanos nextPresent_ = 0;   // real clock: presentation allowed from then on
+
+  bool closed_ = false;
+
+  // Recording and capture.
+  // Virtual clock: the frames that began up to `upTo` show the screen as it is.
+  void CaptureFrames(pc::Machine& machine, pc::Nanos upTo);
+  void CaptureFrame(pc::Machine& machine, pc::Nanos at);
+  std::unique_ptr<KeyRecorder> recorder_;
+  // The frame boundary the program waits for in a retrace wait or a pacing point, or -1: a key
+  // entering the buffer meanwhile counts as entered then, as a replay gives it.
+  pc::Nanos meetTarget_ = -1;
+  // The program has met the clock (key test, retrace, pacing) since the last key recorded.
+  bool timingSeen_ = false;
+  std::unique_ptr<GifWriter> capture_;
+  std::int64_t nextCaptureFrame_ = 0;  // virtual clock: the first frame not captured yet
+  pc::Nanos lastCaptureAt_ = 0;
+  pc::Frame captureFrame_;
+  bool begun_ = false;  // Begin has shown the first screen (real clock: presents are captured)
+};
+
+}  // namespace hosts

@@ -1,0 +1,49 @@
+// The programs' side of the window: opens the window module beside the running program and
+// asks it for the display. The module resolves the session and screen code it uses from the
+// program itself (the programs export their symbols), so a termination thrown in the window
+// unwinds to the entry point as it does from any other display.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/core/display.h"
+#include "hosts/core/displays.h"
+#include "hosts/window/window_module.h"
+
+namespace hosts {
+
+namespace {
+
+// The module's file: PC_WINDOW_MODULE is its path relative to the folder of the program, the
+// same in the build tree (bin/ and lib/pcloops/modules/) as installed (/usr/bin and
+// /usr/lib/pcloops/modules/).
+std::string WindowModulePath() {
+  std::string exe(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= exe.size()) return PC_WINDOW_MODULE;
+  exe.resize(static_cast<std::size_t>(length));
+  return exe.substr(0, exe.rfind('/') + 1) + PC_WINDOW_MODULE;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
+                                           std::string& error) {
+  // Loaded once and never unloaded: the display's code and SDL's own state live in it until the
+  // process ends. RTLD_NOW finds a missing library or symbol here, not in the middle of a run.
+  void* module = dlopen(WindowModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    error = std::string("cannot load the window (") + dlerror() + "); run with --headless";
+    return nullptr;
+  }
+  const auto factory = reinterpret_cast<WindowFactory>(dlsym(module, kWindowFactorySymbol));
+  if (!factory) {
+    error = std::string("cannot load the window (") + dlerror() + "); run with --headless";
+    return nullptr;
+  }
+  return std::unique_ptr<Display>(factory(options, name, error));
+}
+
+}  // namespace hosts
