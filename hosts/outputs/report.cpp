@@ -1,0 +1,292 @@
+#include "hosts/outputs/report.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace hosts {
+
+namespace report_assets {
+// Built in from Debian's libjs-dygraphs and web/run_chart.js (embed_text.cmake).
+extern const char kDygraphJs[];
+extern const char kDygraphCss[];
+extern const char kRunChartJs[];
+}  // namespace report_assets
+
+namespace {
+
+// A new empty file beside `path` (the same folder, so that a rename moves it into place),
+// named after it; its name in `temp`. -1 with errno set when none can be made.
+int TempBeside(const std::string& path, const char* what, std::string& temp) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  temp = folder + "." + name + "." + what + "-XXXXXX";
+  return mkstemp(temp.data());
+}
+
+std::string Reason(const std::string& path, int error) {
+  return path + ": " + std::strerror(error);
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Text for inside a <script> element: only "</script" ends it early, in any case of letters;
+// "<\/script" means the same in the script's strings and patterns.
+std::string ScriptText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '<' && i + 7 < text.size() && text[i + 1] == '/' &&
+        strncasecmp(text.data() + i + 2, "script", 6) == 0) {
+      out += '\\';
+    }
+  }
+  return out;
+}
+
+constexpr const char* kStyle = R"(
+body { font: 15px/1.45 system-ui, sans-serif; margin: 1.5em auto; max-width: 70em; padding: 0 1em;
+       color: #1d1d1d; }
+h1 { font-size: 1.5em; margin-bottom: 0.2em; }
+.about { color: #555; margin-top: 0; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+td, th { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: left; }
+.pc-run-plot { width: 100%; height: 26em; }
+.pc-run-legend { padding-left: 1.5em; }
+.pc-run-readout { min-height: 1.5em; font-variant-numeric: tabular-nums; }
+figure { display: inline-block; margin: 0 1.5em 1.5em 0; vertical-align: top; }
+figure img { image-rendering: pixelated; border: 1px solid #888; max-width: 100%; }
+figure pre { background: #000; color: #aaa; padding: 0.5em; margin: 0; font-size: 12px; }
+figcaption { color: #555; font-size: 0.9em; }
+)";
+
+}  // namespace
+
+RunReport::RunReport() = default;
+
+RunReport::~RunReport() {
+  Discard();
+}
+
+void RunReport::Discard() {
+  if (!dataPath_.empty()) {
+    std::string ignored;
+    data_.Close(ignored);
+    unlink(dataPath_.c_str());
+    dataPath_.clear();
+  }
+  open_ = false;
+}
+
+bool RunReport::Open(const std::string& path, const std::string& program,
+                     const std::string& version, bool withRuns, std::string& error) {
+  path_ = path;
+  program_ = program;
+  version_ = version;
+  withRuns_ = withRuns;
+  const int fd = TempBeside(path, "data", dataPath_);
+  if (fd < 0) {
+    error = Reason(path, errno);
+    dataPath_.clear();
+    return false;
+  }
+  close(fd);
+  if (!data_.Open(dataPath_, error)) {
+    error = path + error.substr(error.find(':'));
+    Discard();
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+bool RunReport::BeginRun(const pc::RunSettings& run, std::string& error) {
+  ++runs_;
+  if (data_.BeginRun(program_, run, error)) return true;
+  error = path_ + error.substr(error.find(':'));
+  return false;
+}
+
+bool RunReport::Row(std::int64_t k, double t, double u, double y, std::string& error) {
+  if (data_.Row(k, t, u, y, error)) return true;
+  error = path_ + error.substr(error.find(':'));
+  return false;
+}
+
+void RunReport::AddPicture(const std::string& caption, std::string png) {
+  pictures_.push_back({caption, std::move(png), false});
+}
+
+void RunReport::AddText(const std::string& caption, std::string text) {
+  pictures_.push_back({caption, std::move(text), true});
+}
+
+bool RunReport::WriteHtml(std::FILE* out) {
+  const std::string title = EscapeHtml(program_);
+  std::string head;
+  head += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  head += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  head += "<title>" + title + " — session report</title>\n<style>";
+  head += kStyle;
+  if (withRuns_) head += report_assets::kDygraphCss;
+  head += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p class=\"about\">" +
+          EscapeHtml(version_) + "</p>\n";
+  if (withRuns_) {
+    head += "<h2>Runs</h2>\n";
+    if (runs_ == 0) {
+      head += "<p>No run was drawn in this session.</p>\n";
+    } else {
+      // The chart lists every run with its settings in its colour.
+      head += "<div id=\"chart\"></div>\n";
+      head +=
+          "<p><button id=\"save-csv\" type=\"button\">Download the run data (CSV)</button></p>\n";
+    }
+  }
+  if (!pictures_.empty()) head += "<h2>Screens</h2>\n";
+  for (const Picture& picture : pictures_) {
+    head += "<figure>";
+    if (picture.text) {
+      head += "<pre>" + EscapeHtml(picture.data) + "</pre>";
+    } else {
+      head += "<img alt=\"" + EscapeHtml(picture.caption) + "\" src=\"data:image/png;base64," +
+              Base64(picture.data) + "\">";
+    }
+    head += "<figcaption>" + EscapeHtml(picture.caption) + "</figcaption></figure>\n";
+  }
+  if (std::fputs(head.c_str(), out) == EOF) return false;
+  if (!withRuns_ || runs_ == 0) return std::fputs("</body>\n</html>\n", out) != EOF;
+
+  // The samples exactly as the export writes them: the element's text is the file's bytes.
+  if (std::fputs("<script type=\"text/csv\" id=\"run-data\">", out) == EOF) return false;
+  std::FILE* data = std::fopen(dataPath_.c_str(), "rb");
+  if (!data) return false;
+  char buffer[1 << 16];
+  bool ok = true;
+  for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, data)) > 0;) {
+    ok = std::fwrite(buffer, 1, n, out) == n;
+  }
+  ok = ok && !std::ferror(data);
+  std::fclose(data);
+  if (!ok) return false;
+  std::string tail = "</script>\n<script>";
+  tail += ScriptText(report_assets::kDygraphJs);
+  tail += "</script>\n<script>";
+  tail += ScriptText(report_assets::kRunChartJs);
+  tail += "</script>\n<script>\n";
+  tail += "const csv = document.getElementById('run-data').textContent;\n";
+  tail += "PcRunChart.fromCsv(document.getElementById('chart'), csv, {});\n";
+  tail += "document.getElementById('save-csv').addEventListener('click', () => {\n";
+  tail += "  const link = document.createElement('a');\n";
+  tail += "  link.href = URL.createObjectURL(new Blob([csv], {type: 'text/csv'}));\n";
+  tail += "  link.download = " + ScriptText("'" + program_ + "-runs.csv'") + ";\n";
+  tail += "  link.click();\n});\n</script>\n</body>\n</html>\n";
+  return std::fputs(tail.c_str(), out) != EOF;
+}
+
+bool RunReport::Close(std::string& error) {
+  if (!open_) return true;
+  if (!data_.Close(error)) {
+    error = path_ + error.substr(error.find(':'));
+    Discard();
+    return false;
+  }
+  std::string temp;
+  const int fd = TempBeside(path_, "new", temp);
+  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (!out) {
+    error = Reason(path_, errno);
+    if (fd >= 0) {
+      close(fd);
+      unlink(temp.c_str());
+    }
+    Discard();
+    return false;
+  }
+  // A report is read by others: the permissions a new file gets, not mkstemp's private ones.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  errno = 0;
+  bool ok = WriteHtml(out);
+  int reason = errno;
+  ok = std::fflush(out) == 0 && ok;
+  if (!ok && reason == 0) reason = errno;
+  ok = fsync(fd) == 0 && ok;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok && std::rename(temp.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    error = Reason(path_, reason != 0 ? reason : EIO);
+  }
+  Discard();
+  return ok;
+}
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                       static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace hosts
