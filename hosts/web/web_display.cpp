@@ -17,6 +17,8 @@
 #include <string>
 
 #include "hosts/core/aspect.h"
+#include "hosts/core/displays.h"
+#include "hosts/core/options.h"
 #include "hosts/core/session.h"
 #include "hosts/web/web_keys.h"
 #include "pc/machine.h"
