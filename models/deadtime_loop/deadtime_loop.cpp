@@ -11,40 +11,52 @@ Real FeedbackGain;
 
 namespace {
 using crt::kF1, crt::kF2, crt::kF3, crt::kF4, crt::kF5, crt::kF6;
+
+// Half the line's 100 samples: a doubled Tt never spans more than the line holds.
+Real DoubleWithinLine(Real tt) {
+  return Real(100.0 / 2.0) * RunParams.SampleTime >= tt ? tt * Real(2.0) : tt;
+}
+
+constexpr ModelParameterRow kRows[] = {
+    {.name = "ForwardGain",
+     .initial = 1.0,
+     .downKey = kF1,
+     .upKey = kF2,
+     .keyHelp = "halve / double ForwardGain",
+     .get = [] { return ForwardGain; },
+     .set = [](Real gain) { ForwardGain = gain; },
+     .down = Halve,
+     .up = Double},
+    {.name = "Tt",
+     .unit = "s",
+     .initial = 1.0,
+     .downKey = kF3,
+     .upKey = kF4,
+     .keyHelp = "halve / double the dead time Tt (doubling only while Tt <= 50 T)",
+     .get = [] { return DeadTimeLine.Tt; },
+     .set = [](Real tt) { DeadTimeLine.Tt = tt; },
+     .down = Halve,
+     .up = DoubleWithinLine},
+    {.name = "FeedbackGain",
+     .initial = 0.8,
+     .downKey = kF5,
+     .upKey = kF6,
+     .keyHelp = "halve / double FeedbackGain",
+     .get = [] { return FeedbackGain; },
+     .set = [](Real gain) { FeedbackGain = gain; },
+     .down = Halve,
+     .up = Double},
+};
 }  // namespace
 
+constexpr ModelTable kDeadtimeLoopTable{"deadtime_loop", kRows};
+
 void ModelInit() {
-  ForwardGain = 1.0;
-  DeadTimeLine.Tt = 1.0;
-  FeedbackGain = 0.8;
+  SetInitialValues(kDeadtimeLoopTable);
 }
 
 void ModelKey(std::uint8_t key) {
-  switch (key) {
-    case kF1:
-      ForwardGain = ForwardGain / Real(2.0);
-      break;
-    case kF2:
-      ForwardGain = ForwardGain * Real(2.0);
-      break;
-    case kF3:
-      DeadTimeLine.Tt = DeadTimeLine.Tt / Real(2.0);
-      break;
-    case kF4:
-      // Half the line's 100 samples: a doubled Tt never spans more than the line holds.
-      if (Real(100.0 / 2.0) * RunParams.SampleTime >= DeadTimeLine.Tt) {
-        DeadTimeLine.Tt = DeadTimeLine.Tt * Real(2.0);
-      }
-      break;
-    case kF5:
-      FeedbackGain = FeedbackGain / Real(2.0);
-      break;
-    case kF6:
-      FeedbackGain = FeedbackGain * Real(2.0);
-      break;
-    default:
-      break;
-  }
+  ApplyFunctionKey(kDeadtimeLoopTable, key);
 }
 
 void ModelReset() {
@@ -130,7 +142,5 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {
-  return {{"ForwardGain", ForwardGain.Value(), ""},
-          {"Tt", DeadTimeLine.Tt.Value(), "s"},
-          {"FeedbackGain", FeedbackGain.Value(), ""}};
+  return KeyedParameterValues(kDeadtimeLoopTable);
 }

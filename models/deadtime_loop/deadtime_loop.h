@@ -9,7 +9,12 @@
 #pragma once
 
 #include "blocks/dead_time.h"
+#include "workbench/model_table.h"
 #include "workbench/run_params.h"
 
 extern Real ForwardGain;   // gain of the forward path
 extern Real FeedbackGain;  // gain of the feedback path, after the dead time
+
+// The parameters' names, defaults and function keys, from which ModelInit, ModelKey,
+// ModelParameters and --help are made.
+extern const ModelTable kDeadtimeLoopTable;

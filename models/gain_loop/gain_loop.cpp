@@ -6,28 +6,37 @@
 Real ForwardGain(1.0);
 Real FeedbackGain(1.0);
 
+namespace {
+constexpr ModelParameterRow kRows[] = {
+    {.name = "ForwardGain",
+     .initial = 1.0,
+     .downKey = crt::kF1,
+     .upKey = crt::kF2,
+     .keyHelp = "halve / double ForwardGain",
+     .get = [] { return ForwardGain; },
+     .set = [](Real value) { ForwardGain = value; },
+     .down = Halve,
+     .up = Double},
+    {.name = "FeedbackGain",
+     .initial = 1.0,
+     .downKey = crt::kF3,
+     .upKey = crt::kF4,
+     .keyHelp = "halve / double FeedbackGain",
+     .get = [] { return FeedbackGain; },
+     .set = [](Real value) { FeedbackGain = value; },
+     .down = Halve,
+     .up = Double},
+};
+}  // namespace
+
+constexpr ModelTable kGainLoopTable{"gain_loop", kRows};
+
 void ModelInit() {
-  ForwardGain = Real(1.0);
-  FeedbackGain = Real(1.0);
+  SetInitialValues(kGainLoopTable);
 }
 
 void ModelKey(std::uint8_t key) {
-  switch (key) {
-    case crt::kF1:
-      ForwardGain = ForwardGain / Real(2.0);
-      break;
-    case crt::kF2:
-      ForwardGain = ForwardGain * Real(2.0);
-      break;
-    case crt::kF3:
-      FeedbackGain = FeedbackGain / Real(2.0);
-      break;
-    case crt::kF4:
-      FeedbackGain = FeedbackGain * Real(2.0);
-      break;
-    default:
-      break;
-  }
+  ApplyFunctionKey(kGainLoopTable, key);
 }
 
 void ModelReset() {
@@ -90,5 +99,5 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {
-  return {{"ForwardGain", ForwardGain.Value(), ""}, {"FeedbackGain", FeedbackGain.Value(), ""}};
+  return KeyedParameterValues(kGainLoopTable);
 }

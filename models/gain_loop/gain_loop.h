@@ -7,6 +7,11 @@
 #pragma once
 
 #include "workbench/model.h"
+#include "workbench/model_table.h"
 
 extern Real ForwardGain;
 extern Real FeedbackGain;
+
+// The parameters' names, defaults and function keys, from which ModelInit, ModelKey,
+// ModelParameters and --help are made.
+extern const ModelTable kGainLoopTable;

@@ -1,7 +1,7 @@
 #include "models/integrator_loop/integrator_loop.h"
 
-#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "blocks/integrator.h"
 #include "platform/crt.h"
@@ -19,40 +19,59 @@ void SetTi(Real ti) {
   Integrators[1].Ti = ti;
   Integrators[2].Ti = Integrators[1].Ti;
 }
+
+constexpr ModelParameterRow kRows[] = {
+    {.name = "Ti",
+     .unit = "s",
+     .initial = 1.0,
+     .note = "(both integrators)",
+     .downKey = kF1,
+     .upKey = kF2,
+     .keyHelp = "halve / double Ti (both integrators)",
+     .get = [] { return Integrators[1].Ti; },
+     .set = SetTi,
+     .down = Halve,
+     .up = Double},
+    {.name = "YMax",
+     .initial = 10.0,
+     .note = "(the integrators' upper limit)",
+     .set = [](Real yMax) { Integrators[1].YMax = yMax; }},
+    {.name = "YMin",
+     .initial = -10.0,
+     .note = "(the integrators' lower limit)",
+     .set = [](Real yMin) { Integrators[1].YMin = yMin; }},
+    {.name = "InnerGain",
+     .initial = std::numbers::sqrt2,  // damping ratio 1/sqrt(2)
+     .note = "(the square root of 2)",
+     .downKey = kF3,
+     .upKey = kF4,
+     .keyHelp = "halve / double InnerGain",
+     .get = [] { return InnerGain; },
+     .set = [](Real gain) { InnerGain = gain; },
+     .down = Halve,
+     .up = Double},
+    {.name = "InputGain",
+     .initial = 1.0,
+     .downKey = kF5,
+     .upKey = kF6,
+     .keyHelp = "halve / double InputGain",
+     .get = [] { return InputGain; },
+     .set = [](Real gain) { InputGain = gain; },
+     .down = Halve,
+     .up = Double},
+};
 }  // namespace
 
+constexpr ModelTable kIntegratorLoopTable{"integrator_loop", kRows};
+
 void ModelInit() {
-  InputGain = 1.0;
-  InnerGain = std::sqrt(2.0);  // damping ratio 1/sqrt(2)
-  Integrators[1].Ti = 1.0;
-  Integrators[1].YMax = 10.0;
-  Integrators[1].YMin = -10.0;
+  SetInitialValues(kIntegratorLoopTable);
+  // The second integrator starts as the whole of the first, its state included.
   Integrators[2] = Integrators[1];
 }
 
 void ModelKey(std::uint8_t key) {
-  switch (key) {
-    case kF1:
-      SetTi(Integrators[1].Ti / Real(2.0));
-      break;
-    case kF2:
-      SetTi(Integrators[1].Ti * Real(2.0));
-      break;
-    case kF3:
-      InnerGain = InnerGain / Real(2.0);
-      break;
-    case kF4:
-      InnerGain = InnerGain * Real(2.0);
-      break;
-    case kF5:
-      InputGain = InputGain / Real(2.0);
-      break;
-    case kF6:
-      InputGain = InputGain * Real(2.0);
-      break;
-    default:
-      break;
-  }
+  ApplyFunctionKey(kIntegratorLoopTable, key);
 }
 
 void ModelReset() {
@@ -140,7 +159,5 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {
-  return {{"Ti", Integrators[1].Ti.Value(), "s"},
-          {"InnerGain", InnerGain.Value(), ""},
-          {"InputGain", InputGain.Value(), ""}};
+  return KeyedParameterValues(kIntegratorLoopTable);
 }

@@ -6,7 +6,12 @@
 // integrator 1, [4] InnerGain [3], [5] the feedback sum [4] + y(k).
 #pragma once
 
+#include "workbench/model_table.h"
 #include "workbench/run_params.h"
 
 extern Real InputGain;  // gain applied to the excitation; F5 halves, F6 doubles it
 extern Real InnerGain;  // weight of integrator 1 in the feedback; F3 halves, F4 doubles it
+
+// The parameters' names, defaults and function keys, from which ModelInit, ModelKey,
+// ModelParameters and --help are made.
+extern const ModelTable kIntegratorLoopTable;

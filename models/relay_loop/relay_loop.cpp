@@ -26,56 +26,77 @@ void SetYHigh(Real yHigh) {
   TwoPointBlock.YHigh = yHigh;
   TwoPointBlock.YLow = -TwoPointBlock.YHigh;
 }
+
+Real StepUp(Real value) {
+  return value + Real(kStep);
+}
+
+// Half the line's 100 samples: a doubled Tt never spans more than the line holds.
+Real DoubleWithinLine(Real tt) {
+  return Real(50.0) * RunParams.SampleTime >= tt ? tt * Real(2.0) : tt;
+}
+
+constexpr ModelParameterRow kRows[] = {
+    {.name = "XOn",
+     .initial = 0.2,
+     .note = "(XOff = -0.2)",
+     .downKey = kF1,
+     .upKey = kF2,
+     .keyHelp = "XOn down by 0.2 (not below 0) / up by 0.2 (XOff = -XOn)",
+     .get = [] { return TwoPointBlock.XOn; },
+     .set = SetXOn,
+     .down = StepDownToZero,
+     .up = StepUp},
+    {.name = "YHigh",
+     .initial = 1.0,
+     .note = "(YLow = -1)",
+     .downKey = kF3,
+     .upKey = kF4,
+     .keyHelp = "YHigh down by 0.2 (not below 0) / up by 0.2 (YLow = -YHigh)",
+     .get = [] { return TwoPointBlock.YHigh; },
+     .set = SetYHigh,
+     .down = StepDownToZero,
+     .up = StepUp},
+    {.name = "Tt",
+     .unit = "s",
+     .initial = 0.1,
+     .downKey = kF5,
+     .upKey = kF6,
+     .keyHelp = "halve / double the dead time Tt (doubling only while Tt <= 50 T)",
+     .get = [] { return DeadTimeLine.Tt; },
+     .set = [](Real tt) { DeadTimeLine.Tt = tt; },
+     .down = Halve,
+     .up = DoubleWithinLine},
+    {.name = "T1",
+     .unit = "s",
+     .initial = 1.0,
+     .downKey = kF7,
+     .upKey = kF8,
+     .keyHelp = "halve / double the lag's time constant T1",
+     .get = [] { return Lags[1].T1; },
+     .set = [](Real t1) { Lags[1].T1 = t1; },
+     .down = Halve,
+     .up = Double},
+    {.name = "K",
+     .initial = 2.0,
+     .downKey = kF9,
+     .upKey = kF10,
+     .keyHelp = "halve / double the lag's gain K",
+     .get = [] { return Lags[1].K; },
+     .set = [](Real k) { Lags[1].K = k; },
+     .down = Halve,
+     .up = Double},
+};
 }  // namespace
 
+constexpr ModelTable kRelayLoopTable{"relay_loop", kRows};
+
 void ModelInit() {
-  TwoPointBlock.XOn = 0.2;
-  TwoPointBlock.XOff = -0.2;
-  TwoPointBlock.YHigh = 1.0;
-  TwoPointBlock.YLow = -1.0;
-  DeadTimeLine.Tt = 0.1;
-  Lags[1].T1 = 1.0;
-  Lags[1].K = 2.0;
+  SetInitialValues(kRelayLoopTable);
 }
 
 void ModelKey(std::uint8_t key) {
-  switch (key) {
-    case kF1:
-      SetXOn(StepDownToZero(TwoPointBlock.XOn));
-      break;
-    case kF2:
-      SetXOn(TwoPointBlock.XOn + Real(kStep));
-      break;
-    case kF3:
-      SetYHigh(StepDownToZero(TwoPointBlock.YHigh));
-      break;
-    case kF4:
-      SetYHigh(TwoPointBlock.YHigh + Real(kStep));
-      break;
-    case kF5:
-      DeadTimeLine.Tt = DeadTimeLine.Tt / Real(2.0);
-      break;
-    case kF6:
-      // Half the line's 100 samples: a doubled Tt never spans more than the line holds.
-      if (Real(50.0) * RunParams.SampleTime >= DeadTimeLine.Tt) {
-        DeadTimeLine.Tt = DeadTimeLine.Tt * Real(2.0);
-      }
-      break;
-    case kF7:
-      Lags[1].T1 = Lags[1].T1 / Real(2.0);
-      break;
-    case kF8:
-      Lags[1].T1 = Lags[1].T1 * Real(2.0);
-      break;
-    case kF9:
-      Lags[1].K = Lags[1].K / Real(2.0);
-      break;
-    case kF10:
-      Lags[1].K = Lags[1].K * Real(2.0);
-      break;
-    default:
-      break;
-  }
+  ApplyFunctionKey(kRelayLoopTable, key);
 }
 
 void ModelReset() {
@@ -166,9 +187,5 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {
-  return {{"XOn", TwoPointBlock.XOn.Value(), ""},
-          {"YHigh", TwoPointBlock.YHigh.Value(), ""},
-          {"Tt", DeadTimeLine.Tt.Value(), "s"},
-          {"T1", Lags[1].T1.Value(), "s"},
-          {"K", Lags[1].K.Value(), ""}};
+  return KeyedParameterValues(kRelayLoopTable);
 }

@@ -12,3 +12,8 @@
 #include "blocks/dead_time.h"
 #include "blocks/lag.h"
 #include "blocks/two_point.h"
+#include "workbench/model_table.h"
+
+// The parameters' names, defaults and function keys, from which ModelInit, ModelKey,
+// ModelParameters and --help are made.
+extern const ModelTable kRelayLoopTable;
