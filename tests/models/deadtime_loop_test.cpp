@@ -9,6 +9,7 @@
 
 #include "platform/runtime.h"
 #include "tests/models/help_defaults.h"
+#include "tests/models/model_docs.h"
 #include "tests/models/model_run.h"
 #include "tests/support/test_host.h"
 
@@ -226,6 +227,11 @@ TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
   ExpectListed(listed, "Tt", DeadTimeLine.Tt);
   ExpectListed(listed, "FeedbackGain", FeedbackGain);
   EXPECT_EQ(listed.size(), 3u);
+}
+
+// The README's table, the manual page and the web page's legend say what the model's table says.
+TEST(ModelDocuments, AgreeWithTheModelsTable) {
+  model_testing::ExpectDocumentsAgree(kDeadtimeLoopTable);
 }
 
 }  // namespace

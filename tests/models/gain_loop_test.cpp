@@ -9,6 +9,7 @@
 
 #include "pc/keyboard.h"
 #include "tests/models/help_defaults.h"
+#include "tests/models/model_docs.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -179,6 +180,11 @@ TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
   ExpectListed(listed, "ForwardGain", ForwardGain);
   ExpectListed(listed, "FeedbackGain", FeedbackGain);
   EXPECT_EQ(listed.size(), 2u);
+}
+
+// The README's table, the manual page and the web page's legend say what the model's table says.
+TEST(ModelDocuments, AgreeWithTheModelsTable) {
+  model_testing::ExpectDocumentsAgree(kGainLoopTable);
 }
 
 }  // namespace

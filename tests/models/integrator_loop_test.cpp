@@ -10,6 +10,7 @@
 #include "blocks/integrator.h"
 #include "platform/runtime.h"
 #include "tests/models/help_defaults.h"
+#include "tests/models/model_docs.h"
 #include "tests/models/model_run.h"
 #include "tests/support/test_host.h"
 
@@ -203,6 +204,11 @@ TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
   ExpectListed(listed, "InnerGain", InnerGain);
   ExpectListed(listed, "InputGain", InputGain);
   EXPECT_EQ(listed.size(), 5u);
+}
+
+// The README's table, the manual page and the web page's legend say what the model's table says.
+TEST(ModelDocuments, AgreeWithTheModelsTable) {
+  model_testing::ExpectDocumentsAgree(kIntegratorLoopTable);
 }
 
 }  // namespace

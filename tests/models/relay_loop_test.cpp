@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/models/help_defaults.h"
+#include "tests/models/model_docs.h"
 #include "tests/models/model_run.h"
 
 namespace {
@@ -283,6 +284,11 @@ TEST(ModelHelp, ListsTheDefaultsOfModelInit) {
   ExpectListed(listed, "T1", Lags[1].T1);
   ExpectListed(listed, "K", Lags[1].K);
   EXPECT_EQ(listed.size(), 5u);
+}
+
+// The README's table, the manual page and the web page's legend say what the model's table says.
+TEST(ModelDocuments, AgreeWithTheModelsTable) {
+  model_testing::ExpectDocumentsAgree(kRelayLoopTable);
 }
 
 }  // namespace
