@@ -1,5 +1,6 @@
 #include "hosts/core/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -12,34 +13,6 @@
 #include "hosts/outputs/snapshot.h"
 
 namespace hosts {
-
-std::string UsageText(const std::string& program) {
-  return "usage: " + program +
-         " [options]\n"
-         "Without options the program runs in a window.\n"
-         "  --headless          no display; a virtual clock of 60 frames per second\n"
-         "  --terminal          run in this terminal (chosen by itself when there is no display)\n"
-         "  --keys SCRIPT       type the keys of SCRIPT whenever the program asks for input\n"
-         "  --keys-file FILE    the same, with the script read from FILE (at most 16 MiB)\n"
-         "  --final-snap FILE   write a snapshot (.png or .txt) when the session ends\n"
-         "  --export FILE.csv   the simulators: every run's samples (run,k,t,u,y) into FILE\n"
-         "  --record FILE       write the keys of the session to FILE as a key script\n"
-         "  --capture FILE.gif  write the session as an animated GIF\n"
-         "  --scale N           window zoom factor (default: the largest that fits)\n"
-         "  --fullscreen        start in borderless fullscreen (Alt+Enter toggles)\n"
-         "  --aspect 4:3        show every screen at 4:3, as the PC's monitor did\n"
-         "  --help              this text\n"
-         "  --version           the program's name and version\n"
-         "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
-         "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
-         "{PgDn} {Ins} {Del} {F1}..{F12}, also with Shift-, Ctrl- or Alt- before the name\n"
-         "({Shift-F1} {Ctrl-Left} {Alt-e} {Shift-Tab}); {snap:FILE} writes a snapshot once the "
-         "program has\n"
-         "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
-         "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
-         "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
-         "types Enter, so the file can hold one answer per line.\n";
-}
 
 std::string VersionText(const std::string& program) {
   return program + " (" PC_PACKAGE_NAME ") " PC_VERSION "\n";
@@ -100,126 +73,203 @@ std::string KeyFileScript(std::string_view content) {
   return script;
 }
 
+namespace {
+
+bool TakeKeys(const std::string& script, Options& options, std::string& /*error*/) {
+  options.keys = script;
+  options.haveKeys = true;
+  return true;
+}
+
+bool TakeKeysFile(const std::string& path, Options& options, std::string& error) {
+  bool tooLarge = false;
+  const std::optional<std::string> content = ReadWholeFile(path, kMaxKeyScriptFileBytes, tooLarge);
+  if (!content) {
+    error = tooLarge ? "key script file " + path + " is larger than 16 MiB"
+                     : "cannot read key script file " + path;
+    return false;
+  }
+  return TakeKeys(KeyFileScript(*content), options, error);
+}
+
+bool TakeFinalSnap(const std::string& path, Options& options, std::string& error) {
+  options.finalSnap = path;
+  if (IsSnapshotName(path)) return true;
+  error = "--final-snap needs a file name ending in .png or .txt";
+  return false;
+}
+
+bool TakeExport(const std::string& path, Options& options, std::string& error) {
+  options.exportPath = path;
+  if (HasNameWithExtension(path, ".csv")) return true;
+  error = "--export needs a file name ending in .csv";
+  return false;
+}
+
+bool TakeRecord(const std::string& path, Options& options, std::string& error) {
+  options.recordPath = path;
+  if (!path.empty()) return true;
+  error = "--record needs a file name";
+  return false;
+}
+
+bool TakeCapture(const std::string& path, Options& options, std::string& error) {
+  options.capturePath = path;
+  if (HasNameWithExtension(path, ".gif")) return true;
+  error = "--capture needs a file name ending in .gif";
+  return false;
+}
+
+bool TakeScale(const std::string& value, Options& options, std::string& error) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 16) {
+    error = "--scale needs a whole number from 1 to 16";
+    return false;
+  }
+  options.scale = n;
+  return true;
+}
+
+bool TakeAspect(const std::string& value, Options& options, std::string& error) {
+  if (value != "4:3") {
+    error = "--aspect takes 4:3";
+    return false;
+  }
+  options.aspect43 = true;
+  return true;
+}
+
+// In the order --help lists them.
+constexpr OptionRow kOptionRows[] = {
+    {.name = "--headless",
+     .help = "no display; a virtual clock of 60 frames per second",
+     .flag = &Options::headless},
+    {.name = "--terminal",
+     .help = "run in this terminal (chosen by itself when there is no display)",
+     .flag = &Options::terminal},
+    {.name = "--keys",
+     .argument = "SCRIPT",
+     .help = "type the keys of SCRIPT whenever the program asks for input",
+     .group = "the key script",
+     .take = TakeKeys},
+    {.name = "--keys-file",
+     .argument = "FILE",
+     .help = "the same, with the script read from FILE (at most 16 MiB)",
+     .group = "the key script",
+     .take = TakeKeysFile},
+    {.name = "--final-snap",
+     .argument = "FILE",
+     .help = "write a snapshot (.png or .txt) when the session ends",
+     .take = TakeFinalSnap},
+    {.name = "--export",
+     .argument = "FILE.csv",
+     .help = "the simulators: every run's samples (run,k,t,u,y) into FILE",
+     .take = TakeExport},
+    {.name = "--record",
+     .argument = "FILE",
+     .help = "write the keys of the session to FILE as a key script",
+     .take = TakeRecord},
+    {.name = "--capture",
+     .argument = "FILE.gif",
+     .help = "write the session as an animated GIF",
+     .take = TakeCapture},
+    {.name = "--scale",
+     .argument = "N",
+     .help = "window zoom factor (default: the largest that fits)",
+     .take = TakeScale},
+    {.name = "--fullscreen",
+     .help = "start in borderless fullscreen (Alt+Enter toggles)",
+     .flag = &Options::fullscreen},
+    {.name = "--aspect",
+     .argument = "4:3",
+     .help = "show every screen at 4:3, as the PC's monitor did",
+     .take = TakeAspect},
+    {.name = "--help", .alias = "-h", .help = "this text", .flag = &Options::help},
+    {.name = "--version", .help = "the program's name and version", .flag = &Options::version},
+};
+
+const OptionRow* FindOption(std::string_view arg) {
+  for (const OptionRow& row : kOptionRows) {
+    if (arg == row.name || (!row.alias.empty() && arg == row.alias)) return &row;
+  }
+  return nullptr;
+}
+
+// The refusal of `row` given a second time: of the row alone, or of its group, naming the
+// group's options.
+std::string GivenTwice(const OptionRow& row) {
+  if (row.group.empty()) return "give " + std::string(row.name) + " only once";
+  std::string names;
+  for (const OptionRow& other : kOptionRows) {
+    if (other.group == row.group) names += (names.empty() ? "" : " or ") + std::string(other.name);
+  }
+  return "give " + std::string(row.group) + " only once (" + names + ")";
+}
+
+}  // namespace
+
+std::span<const OptionRow> HostOptions() {
+  return kOptionRows;
+}
+
+std::string OptionSynopsis(const OptionRow& row) {
+  std::string synopsis(row.name);
+  if (!row.argument.empty()) synopsis.append(" ").append(row.argument);
+  if (!row.alias.empty()) synopsis.append(", ").append(row.alias);
+  return synopsis;
+}
+
+std::string UsageText(const std::string& program) {
+  std::string text = "usage: " + program +
+                     " [options]\n"
+                     "Without options the program runs in a window.\n";
+  for (const OptionRow& row : kOptionRows) {
+    constexpr std::size_t kColumn = 20;  // where the options' help begins
+    const std::string synopsis = OptionSynopsis(row);
+    text += "  " + synopsis;
+    text.append(synopsis.size() < kColumn ? kColumn - synopsis.size() : 1, ' ');
+    text.append(row.help).append("\n");
+  }
+  text +=
+      "Key script: plain characters are their codes; {Enter} {Esc} {Backspace} {Tab}\n"
+      "{Ctrl-C} {{} and the extended keys {Up} {Down} {Left} {Right} {Home} {End} {PgUp}\n"
+      "{PgDn} {Ins} {Del} {F1}..{F12}, also with Shift-, Ctrl- or Alt- before the name\n"
+      "({Shift-F1} {Ctrl-Left} {Alt-e} {Shift-Tab}); {snap:FILE} writes a snapshot once the "
+      "program has\n"
+      "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
+      "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
+      "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
+      "types Enter, so the file can hold one answer per line.\n";
+  return text;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   options = Options{};
+  std::vector<std::string_view> given;  // the options (or their groups) seen so far
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = "option " + std::string(arg) + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    // A flag given twice is refused like a valued option given twice.
-    auto flag = [&](bool& out) {
-      if (out) {
-        error = "give " + std::string(arg == "-h" ? "--help" : arg) + " only once";
-        return false;
-      }
-      out = true;
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      if (!flag(options.help)) return false;
-    } else if (arg == "--version") {
-      if (!flag(options.version)) return false;
-    } else if (arg == "--headless") {
-      if (!flag(options.headless)) return false;
-    } else if (arg == "--terminal") {
-      if (!flag(options.terminal)) return false;
-    } else if (arg == "--fullscreen") {
-      if (!flag(options.fullscreen)) return false;
-    } else if (arg == "--keys" || arg == "--keys-file") {
-      if (options.haveKeys) {
-        error = "give the key script only once (--keys or --keys-file)";
-        return false;
-      }
-      std::string v;
-      if (!value(v)) return false;
-      if (arg == "--keys-file") {
-        bool tooLarge = false;
-        std::optional<std::string> content = ReadWholeFile(v, kMaxKeyScriptFileBytes, tooLarge);
-        if (!content) {
-          error = tooLarge ? "key script file " + v + " is larger than 16 MiB"
-                           : "cannot read key script file " + v;
-          return false;
-        }
-        v = KeyFileScript(*content);
-      }
-      options.keys = v;
-      options.haveKeys = true;
-    } else if (arg == "--final-snap") {
-      if (!options.finalSnap.empty()) {
-        error = "give --final-snap only once";
-        return false;
-      }
-      if (!value(options.finalSnap)) return false;
-      if (!IsSnapshotName(options.finalSnap)) {
-        error = "--final-snap needs a file name ending in .png or .txt";
-        return false;
-      }
-    } else if (arg == "--export") {
-      if (!options.exportPath.empty()) {
-        error = "give --export only once";
-        return false;
-      }
-      if (!value(options.exportPath)) return false;
-      if (!HasNameWithExtension(options.exportPath, ".csv")) {
-        error = "--export needs a file name ending in .csv";
-        return false;
-      }
-    } else if (arg == "--record") {
-      if (!options.recordPath.empty()) {
-        error = "give --record only once";
-        return false;
-      }
-      if (!value(options.recordPath)) return false;
-      if (options.recordPath.empty()) {
-        error = "--record needs a file name";
-        return false;
-      }
-    } else if (arg == "--capture") {
-      if (!options.capturePath.empty()) {
-        error = "give --capture only once";
-        return false;
-      }
-      if (!value(options.capturePath)) return false;
-      if (!HasNameWithExtension(options.capturePath, ".gif")) {
-        error = "--capture needs a file name ending in .gif";
-        return false;
-      }
-    } else if (arg == "--scale") {
-      if (options.scale != 0) {
-        error = "give --scale only once";
-        return false;
-      }
-      std::string v;
-      if (!value(v)) return false;
-      int n = 0;
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > 16) {
-        error = "--scale needs a whole number from 1 to 16";
-        return false;
-      }
-      options.scale = n;
-    } else if (arg == "--aspect") {
-      if (options.aspect43) {
-        error = "give --aspect only once";
-        return false;
-      }
-      std::string v;
-      if (!value(v)) return false;
-      if (v != "4:3") {
-        error = "--aspect takes 4:3";
-        return false;
-      }
-      options.aspect43 = true;
-    } else {
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) {
       error = "unknown option " + std::string(arg) + " (see --help)";
       return false;
     }
+    // An option given twice is refused before its value is looked at.
+    const std::string_view once = row->group.empty() ? row->name : row->group;
+    if (std::find(given.begin(), given.end(), once) != given.end()) {
+      error = GivenTwice(*row);
+      return false;
+    }
+    given.push_back(once);
+    if (row->flag != nullptr) {
+      options.*(row->flag) = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = "option " + std::string(arg) + " needs a value";
+      return false;
+    }
+    if (!row->take(argv[++i], options, error)) return false;
   }
   if (options.headless && options.terminal) {
     error = "--headless and --terminal exclude each other";

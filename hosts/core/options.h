@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,26 @@ struct Options {
 
 // The largest key script file that --keys-file takes.
 inline constexpr std::size_t kMaxKeyScriptFileBytes = 16u << 20;
+
+// One host option: how it is written, what --help says of it and what it sets. The table of
+// them makes ParseOptions and --help, and the tests check the README and the manual page
+// against it.
+struct OptionRow {
+  std::string_view name{};      // "--keys"
+  std::string_view alias{};     // another spelling ("-h"), or empty
+  std::string_view argument{};  // the value's placeholder ("SCRIPT"), empty for a flag
+  std::string_view help{};      // its --help line after the option
+  // Options that count as one when given twice, named in the refusal ("the key script"); empty
+  // for an option on its own.
+  std::string_view group{};
+  bool Options::*flag = nullptr;  // a flag's field in Options
+  // A valued option: checks `value` and puts it into `options`; false with `error` set.
+  bool (*take)(const std::string& value, Options& options, std::string& error) = nullptr;
+};
+// The host options in the order --help lists them.
+std::span<const OptionRow> HostOptions();
+// "--keys SCRIPT", "--help, -h": the option as --help, the README and the manual page write it.
+std::string OptionSynopsis(const OptionRow& row);
 
 // Parses the host options; false with `error` set for a malformed option or key script.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
