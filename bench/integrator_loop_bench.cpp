@@ -38,6 +38,17 @@ BENCHMARK(BM_IntegratorLoopRun)
     ->Arg(static_cast<int>(ExcitationKind::Impulse))
     ->Unit(benchmark::kMicrosecond);
 
+// A step run of 10^7 samples at the defaults, T = 0.1 s: the per-run loop alone, and the whole run
+// drawn.
+void BM_IntegratorLoopLongRun(benchmark::State& state) {
+  LongRun(state, 0.1);
+}
+BENCHMARK(BM_IntegratorLoopLongRun)
+    ->ArgName("plotted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

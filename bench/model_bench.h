@@ -2,16 +2,19 @@
 // ModelStep, k rising from 0, with a ModelReset whenever k would leave its 16-bit range;
 // StepRun makes whole runs of kRunSamples samples sample by sample, as the plotter once did
 // (and as the tests' oracle still does); LoopRun makes them through the model's per-run loop
-// (ModelRun), in the plotter's batches.
+// (ModelRun), in the plotter's batches. LongRun compares a long run's cost with and without the
+// drawing.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "bench/support/simulator_screen.h"
 #include "blocks/dead_time.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
+#include "workbench/workbench.h"
 
 inline constexpr std::int32_t kRunSamples = 32768;
 
@@ -64,4 +67,31 @@ inline void StepWithDeadTime(benchmark::State& state, double sampleTime, int exp
     return;
   }
   StepModel(state);
+}
+
+// The samples of a long run: a time range of 10^7 sampling times.
+inline constexpr double kLongRunSamples = 1e7;
+
+// A long step run of the model at its defaults and the sampling time `sampleTime`, per sample.
+// With state.range(0) = 0, the model's per-run loop alone, its outputs dropped; with 1, the run
+// as the main program makes it: frame, reset, every sample computed and drawn.
+inline void LongRun(benchmark::State& state, double sampleTime) {
+  bench_support::SimulatorScreen screen(sampleTime, sampleTime * kLongRunSamples);
+  ModelInit();
+  const bool plotted = state.range(0) != 0;
+  const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
+  for (auto _ : state) {
+    if (plotted) {
+      DrawFrame(RunParams.ClearBeforeRun);
+      ModelReset();
+      PlotResponse();
+    } else {
+      ModelReset();
+      StepSamples(0, samples, [](SampleIndex, Real y) { benchmark::DoNotOptimize(y); });
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * samples);
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * samples),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
