@@ -43,16 +43,8 @@ BENCHMARK(BM_DeadTimeLoopRun)
     ->Arg(100)
     ->Unit(benchmark::kMicrosecond);
 
-// A step run of 10^7 samples at the defaults, T = 0.1 s (n = 10): the per-run loop alone, and the
-// whole run drawn.
-void BM_DeadTimeLoopLongRun(benchmark::State& state) {
-  LongRun(state, 0.1);
-}
-BENCHMARK(BM_DeadTimeLoopLongRun)
-    ->ArgName("plotted")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+// A step run of 10^7 samples at the defaults, T = 0.1 s (n = 10).
+BENCHMARK_CAPTURE(LongRun, DeadTimeLoop, 0.1)->Apply(LongRunArguments);
 
 }  // namespace
 

@@ -38,16 +38,8 @@ BENCHMARK(BM_IntegratorLoopRun)
     ->Arg(static_cast<int>(ExcitationKind::Impulse))
     ->Unit(benchmark::kMicrosecond);
 
-// A step run of 10^7 samples at the defaults, T = 0.1 s: the per-run loop alone, and the whole run
-// drawn.
-void BM_IntegratorLoopLongRun(benchmark::State& state) {
-  LongRun(state, 0.1);
-}
-BENCHMARK(BM_IntegratorLoopLongRun)
-    ->ArgName("plotted")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+// A step run of 10^7 samples at the defaults, T = 0.1 s.
+BENCHMARK_CAPTURE(LongRun, IntegratorLoop, 0.1)->Apply(LongRunArguments);
 
 }  // namespace
 

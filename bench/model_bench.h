@@ -18,6 +18,12 @@
 
 inline constexpr std::int32_t kRunSamples = 32768;
 
+// A sink for StepSamples that only keeps the compiler from dropping the outputs.
+inline void DropOutputs(SampleIndex, const Real* outputs, SampleIndex) {
+  benchmark::DoNotOptimize(outputs);
+  benchmark::ClobberMemory();
+}
+
 inline void StepModel(benchmark::State& state) {
   ModelReset();
   std::int32_t k = 0;
@@ -47,7 +53,7 @@ inline void StepRun(benchmark::State& state) {
 inline void LoopRun(benchmark::State& state) {
   for (auto _ : state) {
     ModelReset();
-    StepSamples(0, kRunSamples, [](SampleIndex, Real y) { benchmark::DoNotOptimize(y); });
+    StepSamples(0, kRunSamples, DropOutputs);
   }
   state.SetItemsProcessed(state.iterations() * kRunSamples);
   state.counters["per_sample"] =
@@ -72,9 +78,10 @@ inline void StepWithDeadTime(benchmark::State& state, double sampleTime, int exp
 // The samples of a long run: a time range of 10^7 sampling times.
 inline constexpr double kLongRunSamples = 1e7;
 
-// A long step run of the model at its defaults and the sampling time `sampleTime`, per sample.
-// With state.range(0) = 0, the model's per-run loop alone, its outputs dropped; with 1, the run
-// as the main program makes it: frame, reset, every sample computed and drawn.
+// A long step run of the model at its defaults and the sampling time `sampleTime`, per sample
+// (BENCHMARK_CAPTURE(LongRun, Model, sampleTime)->Apply(LongRunArguments)). With
+// state.range(0) = 0, the model's per-run loop alone, its outputs dropped; with 1, the run as
+// the main program makes it: frame, reset, every sample computed and drawn.
 inline void LongRun(benchmark::State& state, double sampleTime) {
   bench_support::SimulatorScreen screen(sampleTime, sampleTime * kLongRunSamples);
   ModelInit();
@@ -87,11 +94,15 @@ inline void LongRun(benchmark::State& state, double sampleTime) {
       PlotResponse();
     } else {
       ModelReset();
-      StepSamples(0, samples, [](SampleIndex, Real y) { benchmark::DoNotOptimize(y); });
+      StepSamples(0, samples, DropOutputs);
     }
   }
   state.SetItemsProcessed(state.iterations() * samples);
   state.counters["per_sample"] =
       benchmark::Counter(static_cast<double>(state.iterations() * samples),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+inline void LongRunArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("plotted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }

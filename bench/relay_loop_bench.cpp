@@ -49,12 +49,8 @@ void BM_RelayLoopRun(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayLoopRun)->Unit(benchmark::kMicrosecond);
 
-// A step run of 10^7 samples at the defaults, T = 0.1 s (the limit cycle): the per-run loop alone,
-// and the whole run drawn.
-void BM_RelayLoopLongRun(benchmark::State& state) {
-  LongRun(state, 0.1);
-}
-BENCHMARK(BM_RelayLoopLongRun)->ArgName("plotted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// A step run of 10^7 samples at the defaults, T = 0.1 s (the limit cycle).
+BENCHMARK_CAPTURE(LongRun, RelayLoop, 0.1)->Apply(LongRunArguments);
 
 }  // namespace
 

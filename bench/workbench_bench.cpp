@@ -55,12 +55,8 @@ void BM_GainLoopLoopRun(benchmark::State& state) {
 }
 BENCHMARK(BM_GainLoopLoopRun)->ArgName("F3")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A step run of 10^7 samples at the defaults, T = 0.1 s (1, 0, 1, 0, ...): the per-run loop alone,
-// and the whole run drawn.
-void BM_GainLoopLongRun(benchmark::State& state) {
-  LongRun(state, 0.1);
-}
-BENCHMARK(BM_GainLoopLongRun)->ArgName("plotted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// A step run of 10^7 samples at the defaults, T = 0.1 s (1, 0, 1, 0, ...).
+BENCHMARK_CAPTURE(LongRun, GainLoop, 0.1)->Apply(LongRunArguments);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // samples before, n being the dead time Tt over the sampling time T, rounded.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,18 +39,49 @@ int DeadTimeSamples();
 // above n are neither read nor written.
 Real DeadTimeStep(Real x);
 
-// n := DeadTimeSamples() for a per-run loop; false where DeadTimeSamples would end the program.
-[[nodiscard]] inline bool DeadTimeDelay(int& n) {
+// n := DeadTimeSamples(), with the operations of A (sys::Stepping or sys::Running,
+// platform/real_run.h).
+template <typename A>
+[[nodiscard]] bool DeadTimeDelay(int& n) {
   double quotient = 0.0;
-  if (!sys::CheckedQuotient(DeadTimeLine.Tt.Value(), RunParams.SampleTime.Value(), quotient)) {
+  std::int32_t whole = 0;
+  if (!A::Quotient(DeadTimeLine.Tt.Value(), RunParams.SampleTime.Value(), quotient) ||
+      !A::Round(quotient, whole)) {
     return false;
   }
-  const double rounded = std::round(quotient);  // halves away from zero, as sys::Round
-  if (!(std::fabs(rounded) < 2147483648.0)) return false;
-  const auto whole = static_cast<std::int32_t>(rounded);
+  // Only a sampling time below Tt / 100.5 asks for more than the line holds: it then delays by
+  // the longest time it can rather than write past its end.
   n = whole > DeadTimeCapacity ? DeadTimeCapacity : (whole > 0 ? whole : 0);
   return true;
 }
+
+// The line as a model's arithmetic of one sample uses it, in three forms: Out(x) is its output
+// at a sample with input x, and In(x) hands it that input once the sample is done.
+
+// The line that delays by no sample: the input passes and Buf stays as it is.
+struct DeadTimePass {
+  [[nodiscard]] double Out(double x) const { return x; }
+  void In(double) {}
+};
+
+// The line's records themselves, for the per-sample code: n worked out afresh for every sample
+// (ending the program where DeadTimeSamples does), and the first n entries of Buf shifted.
+class DeadTimeShift {
+ public:
+  DeadTimeShift() : n_(DeadTimeSamples()) {}
+
+  [[nodiscard]] double Out(double x) const { return n_ == 0 ? x : DeadTimeLine.Buf[1].Value(); }
+  void In(double x) {
+    if (n_ == 0) return;
+    Real* buf = DeadTimeLine.Buf.entries.data();
+    // Buf[i] := Buf[i + 1] for i = 1 .. n - 1 in rising order: a move towards lower indices.
+    std::copy(buf + 1, buf + n_, buf);
+    buf[n_ - 1] = x;
+  }
+
+ private:
+  int n_;
+};
 
 // The first n entries of the line (n >= 1) for a per-run loop: a ring with a moving start
 // instead of a shift of n - 1 values per sample, loaded from Buf and stored back in Buf's
@@ -62,9 +93,9 @@ class DeadTimeRing {
   }
 
   // Buf[1]: the input that leaves the line at this sample.
-  double Oldest() const { return ring_[Index(next_)]; }
+  [[nodiscard]] double Out(double) const { return ring_[Index(next_)]; }
   // The sample is done: Buf[1] has left and x is the newest entry, Buf[n].
-  void Push(double x) {
+  void In(double x) {
     ring_[Index(next_)] = x;
     next_ = next_ + 1 == n_ ? 0 : next_ + 1;
   }
@@ -83,3 +114,21 @@ class DeadTimeRing {
   int n_;
   int next_ = 0;  // the oldest entry, the next to leave
 };
+
+// body(line) for a per-run loop: the line as DeadTimePass when it delays by no sample, otherwise
+// as a DeadTimeRing, stored back into Buf afterwards. Returns what body returns, the number of
+// samples done; 0 without calling body where DeadTimeSamples would end the program, so that the
+// per-sample code raises the error at the first sample.
+template <typename Body>
+SampleIndex WithDeadTimeLine(Body&& body) {
+  int n = 0;
+  if (!DeadTimeDelay<sys::Running>(n)) return 0;
+  if (n == 0) {
+    DeadTimePass pass;
+    return body(pass);
+  }
+  DeadTimeRing ring(n);
+  const SampleIndex done = body(ring);
+  ring.Store();
+  return done;
+}

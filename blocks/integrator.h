@@ -22,32 +22,33 @@ extern BlockTable<IntegratorBlock, 4> Integrators;
 // RunParams.SampleTime; Ti = 0 ends the program with runtime error 200.
 Real IntegratorStep(std::uint8_t n, Real x);
 
-// Integrator n for a per-run loop (a model's ModelRun): the coefficient T / Ti formed once, as
-// IntegratorStep forms it at every sample, and the limits.
+// Integrator n's arithmetic, for IntegratorStep and for a per-run loop (a model's ModelRun): the
+// coefficient T / Ti and the limits, formed once for a run of samples, and one sample. Both
+// take the operations of A (sys::Stepping or sys::Running, platform/real_run.h).
 struct IntegratorRun {
   sys::Factor gain;  // T / Ti
   double yMax = 0.0;
   double yMin = 0.0;
 
-  // false where IntegratorStep would end the program at T / Ti.
+  template <typename A>
   [[nodiscard]] bool Begin(std::uint8_t n) {
     const IntegratorBlock& block = Integrators[n];
     double quotient = 0.0;
-    if (!sys::CheckedQuotient(RunParams.SampleTime.Value(), block.Ti.Value(), quotient)) {
-      return false;
-    }
+    if (!A::Quotient(RunParams.SampleTime.Value(), block.Ti.Value(), quotient)) return false;
     gain = sys::Factor(quotient);
     yMax = block.YMax.Value();
     yMin = block.YMin.Value();
     return true;
   }
 
-  // next := the Y that IntegratorStep gives from state y and input x; false where it would end
-  // the program.
+  // next := the state after a sample with input x from state y: the quotient first, then the
+  // product, then the sum (that order fixes the last bits), then YMax and after it YMin.
+  template <typename A>
   [[nodiscard]] bool Next(double x, double y, double& next) const {
     double product = 0.0;
     double sum = 0.0;
-    if (!gain.Times(x, product) || !sys::CheckedSum(product, y, sum)) return false;
+    if (!A::Times(gain, x, product) || !A::Sum(product, y, sum)) return false;
+    // Selects on the bare values, so that they compile to single min and max instructions.
     sum = yMax < sum ? yMax : sum;
     next = yMin > sum ? yMin : sum;
     return true;

@@ -21,13 +21,14 @@ extern BlockTable<LagBlock, 4> Lags;
 // the program with runtime error 200. With T1 = 0 the lag passes K * x straight through.
 Real LagStep(std::uint8_t n, Real x);
 
-// Lag n for a per-run loop (a model's ModelRun): the two coefficients formed once, as LagStep
-// forms them.
+// Lag n's arithmetic, for LagStep and for a per-run loop (a model's ModelRun): the two
+// coefficients, formed once for a run of samples, and one sample. Both take the operations of A
+// (sys::Stepping or sys::Running, platform/real_run.h).
 struct LagRun {
   sys::Factor input;  // K T / (T1 + T)
   sys::Factor state;  // T1 / (T1 + T)
 
-  // false where LagStep would end the program at the coefficients.
+  template <typename A>
   [[nodiscard]] bool Begin(std::uint8_t n) {
     const LagBlock& block = Lags[n];
     const double t = RunParams.SampleTime.Value();
@@ -35,10 +36,9 @@ struct LagRun {
     double kt = 0.0;
     double inputCoefficient = 0.0;
     double stateCoefficient = 0.0;
-    if (!sys::CheckedSum(block.T1.Value(), t, span) ||
-        !sys::CheckedProduct(block.K.Value(), t, kt) ||
-        !sys::CheckedQuotient(kt, span, inputCoefficient) ||
-        !sys::CheckedQuotient(block.T1.Value(), span, stateCoefficient)) {
+    if (!A::Sum(block.T1.Value(), t, span) || !A::Product(block.K.Value(), t, kt) ||
+        !A::Quotient(kt, span, inputCoefficient) ||
+        !A::Quotient(block.T1.Value(), span, stateCoefficient)) {
       return false;
     }
     input = sys::Factor(inputCoefficient);
@@ -46,11 +46,11 @@ struct LagRun {
     return true;
   }
 
-  // next := the Y that LagStep gives from state y and input x; false where it would end the
-  // program.
+  // next := the state after a sample with input x from state y.
+  template <typename A>
   [[nodiscard]] bool Next(double x, double y, double& next) const {
     double driven = 0.0;
     double kept = 0.0;
-    return input.Times(x, driven) && state.Times(y, kept) && sys::CheckedSum(driven, kept, next);
+    return A::Times(input, x, driven) && A::Times(state, y, kept) && A::Sum(driven, kept, next);
   }
 };

@@ -3,11 +3,6 @@
 TwoPointBlockRecord TwoPointBlock;
 
 Real TwoPointStep(Real x) {
-  TwoPointBlockRecord& block = TwoPointBlock;
-  if (block.Y == block.YHigh) {
-    if (x <= block.XOff) block.Y = block.YLow;
-  } else if (x >= block.XOn) {
-    block.Y = block.YHigh;
-  }
-  return block.Y;
+  TwoPointBlock.Y = TwoPointRun{}.Next(TwoPointBlock.Y.Value(), x.Value());
+  return TwoPointBlock.Y;
 }

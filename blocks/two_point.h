@@ -19,7 +19,8 @@ extern TwoPointBlockRecord TwoPointBlock;
 // x >= XOn. Returns the new Y.
 Real TwoPointStep(Real x);
 
-// The element's parameters for a per-run loop (a model's ModelRun).
+// The element's parameters and its switching, for TwoPointStep and for a per-run loop (a
+// model's ModelRun).
 struct TwoPointRun {
   double xOn = TwoPointBlock.XOn.Value();
   double xOff = TwoPointBlock.XOff.Value();

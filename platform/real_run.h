@@ -4,10 +4,17 @@
 // Where Real's operator would end the program (a division by zero, an overflow), the operation
 // returns false instead: the loop then stops before that sample and leaves it to the checked
 // per-sample code, which raises the error at its own statement.
+//
+// Stepping and Running (at the end) carry the same operations in the two forms, so that one
+// piece of arithmetic, written once as a template over them, serves both the per-sample code
+// and the loop.
 #pragma once
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/real.h"
 
 namespace sys {
 
@@ -35,6 +42,21 @@ namespace sys {
 [[nodiscard]] inline bool CheckedQuotient(double a, double b, double& r) {
   if (b == 0.0) return false;
   return CheckedResult(a / b, r);
+}
+
+// r := the nearest integer to value, halves away from zero, as sys::Round gives it; false where
+// sys::Round would end the program (a magnitude that rounds to 2^31 or more, or not a number).
+[[nodiscard]] inline bool CheckedRound(double value, std::int32_t& r) {
+  if (!(std::fabs(value) < 2147483647.0)) [[unlikely]] {
+    const double rounded = std::round(value);  // halves away from zero
+    if (!(std::fabs(rounded) < 2147483648.0)) return false;
+    r = static_cast<std::int32_t>(rounded);
+    return true;
+  }
+  const auto whole = static_cast<std::int32_t>(value);     // toward zero
+  const double rest = value - static_cast<double>(whole);  // exact
+  r = rest >= 0.5 ? whole + 1 : (rest <= -0.5 ? whole - 1 : whole);
+  return true;
 }
 
 // Multiplication by a factor that stays the same for a whole run, exactly as Real's operator*
@@ -87,6 +109,60 @@ class Factor {
   double normalFrom_ = INFINITY;  // |x| from here up to normalTo_: c * x is a normal number
   double normalTo_ = 0.0;
   double zeroBelow_ = INFINITY;  // |x| below this: c * x rounds below the normal range
+};
+
+// The operations of one sample as the per-sample code runs them: each sets r to Real's result
+// and returns true, or ends the program with Real's runtime error, named at the place of the
+// statement that calls the operation.
+struct Stepping {
+  [[nodiscard]] static bool Sum(double a, double b, double& r,
+                                CodeLocation where = CodeLocation::Here()) {
+    r = (Real(a) + Operand(b, where)).Value();
+    return true;
+  }
+  [[nodiscard]] static bool Difference(double a, double b, double& r,
+                                       CodeLocation where = CodeLocation::Here()) {
+    r = (Real(a) - Operand(b, where)).Value();
+    return true;
+  }
+  [[nodiscard]] static bool Product(double a, double b, double& r,
+                                    CodeLocation where = CodeLocation::Here()) {
+    r = (Real(a) * Operand(b, where)).Value();
+    return true;
+  }
+  [[nodiscard]] static bool Quotient(double a, double b, double& r,
+                                     CodeLocation where = CodeLocation::Here()) {
+    r = (Real(a) / Operand(b, where)).Value();
+    return true;
+  }
+  [[nodiscard]] static bool Times(const Factor& factor, double x, double& r,
+                                  CodeLocation where = CodeLocation::Here()) {
+    return Product(factor.Value(), x, r, where);
+  }
+  [[nodiscard]] static bool Round(double value, std::int32_t& r,
+                                  CodeLocation where = CodeLocation::Here()) {
+    r = sys::Round(value, where);
+    return true;
+  }
+};
+
+// The same operations as a loop with its state in locals runs them: false where Stepping would
+// end the program.
+struct Running {
+  [[nodiscard]] static bool Sum(double a, double b, double& r) { return CheckedSum(a, b, r); }
+  [[nodiscard]] static bool Difference(double a, double b, double& r) {
+    return CheckedDifference(a, b, r);
+  }
+  [[nodiscard]] static bool Product(double a, double b, double& r) {
+    return CheckedProduct(a, b, r);
+  }
+  [[nodiscard]] static bool Quotient(double a, double b, double& r) {
+    return CheckedQuotient(a, b, r);
+  }
+  [[nodiscard]] static bool Times(const Factor& factor, double x, double& r) {
+    return factor.Times(x, r);
+  }
+  [[nodiscard]] static bool Round(double value, std::int32_t& r) { return CheckedRound(value, r); }
 };
 
 }  // namespace sys

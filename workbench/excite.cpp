@@ -1,16 +1,10 @@
-#include "workbench/model.h"
-
-RunParamsRecord RunParams;
-SignalTable Signals;
+#include "workbench/model_run.h"
 
 Real Excite(SampleIndex k) {
-  switch (RunParams.Excitation) {
-    case ExcitationKind::Impulse:
-      return k == 1 ? Real(1.0) / RunParams.SampleTime : Real(0.0);
-    case ExcitationKind::Ramp:
-      return Real(static_cast<double>(k)) * RunParams.SampleTime;
-    case ExcitationKind::Step:
-      break;
-  }
-  return Real(1.0);
+  return WithExcitation([k](const auto& excitation) {
+    double u = 0.0;
+    // Stepping's operations end the program rather than fail.
+    (void)excitation.template At<sys::Stepping>(k, u);
+    return Real(u);
+  });
 }

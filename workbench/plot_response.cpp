@@ -168,12 +168,18 @@ void PlotResponse() {
   const double sampleTime = RunParams.SampleTime.Value();
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
-  StepSamples(0, SamplesOfRun(RunParams.SampleCount), [&](SampleIndex k, Real y) {
-    if (sampleLog) [[unlikely]] {
-      // u(k) is Excite(k), which the model has just formed without fault for this sample.
-      sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y.Value());
-    }
-    curve.Add(y);
-  });
+  StepSamples(0, SamplesOfRun(RunParams.SampleCount),
+              [&](SampleIndex first, const Real* y, SampleIndex n) {
+                for (SampleIndex i = 0; i < n; ++i) {
+                  const SampleIndex k = first + i;
+                  if (sampleLog) [[unlikely]] {
+                    // u(k) is Excite(k), which the model has just formed without fault for
+                    // this sample.
+                    sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(),
+                                      y[i].Value());
+                  }
+                  curve.Add(y[i]);
+                }
+              });
   curve.Finish();
 }

@@ -1,6 +1,7 @@
 #include "models/deadtime_loop/deadtime_loop.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/crt.h"
 #include "workbench/model.h"
@@ -66,79 +67,61 @@ void ModelReset() {
   DeadTimeLine.Buf.Clear();
 }
 
-Real ModelStep(SampleIndex k) {
-  RunParams.LoopInput = Excite(k);
-  // Signals[3] still holds the fed-back signal of the previous sample.
-  Signals[1] = RunParams.LoopInput - Signals[3];
-  RunParams.LoopOutput = ForwardGain * Signals[1];
-  Signals[2] = DeadTimeStep(RunParams.LoopOutput);
-  Signals[3] = FeedbackGain * Signals[2];
-  return RunParams.LoopOutput;
-}
-
 namespace {
 
-// The state goes back to the records out of line: kept apart, the compiler holds each value in
-// a register of its own through the loop rather than packing them for the stores.
-[[gnu::noinline]] void StoreState(double u, double y, double s1, double s2, double s3) {
-  RunParams.LoopInput = u;
-  RunParams.LoopOutput = y;
-  Signals[1] = s1;
-  Signals[2] = s2;
-  Signals[3] = s3;
-}
+// The loop's arithmetic, for ModelStep and ModelRun (workbench/model_run.h), with the dead-time
+// line in one of its forms (blocks/dead_time.h).
+template <typename Line>
+struct DeadTimeLoop {
+  struct State {
+    double u = 0.0;        // LoopInput
+    double error = 0.0;    // Signals[1]
+    double y = 0.0;        // LoopOutput
+    double delayed = 0.0;  // Signals[2]
+    double fedBack = 0.0;  // Signals[3]
+  };
 
-// ModelRun's loop; Delayed: the dead-time line delays by n >= 1 samples, through `ring`.
-template <bool Delayed, typename Excitation>
-SampleIndex RunDeadTimeLoop(const Excitation& excite, SampleIndex first, SampleIndex count,
-                            Real* out, DeadTimeRing* ring) {
-  const sys::Factor forward(ForwardGain.Value());
-  const sys::Factor feedback(FeedbackGain.Value());
-  double u = RunParams.LoopInput.Value();
-  double y = RunParams.LoopOutput.Value();
-  double s1 = Signals[1].Value();
-  double s2 = Signals[2].Value();
-  double s3 = Signals[3].Value();
-  SampleIndex done = 0;
-  for (; done < count; ++done) {
-    // The sample's values, kept only once all of them are known: a sample that would end the
-    // program leaves the state as after the sample before.
-    double uk, s1k, yk, s3k;
-    if (!excite.At(first + done, uk) || !sys::CheckedDifference(uk, s3, s1k) ||
-        !forward.Times(s1k, yk)) [[unlikely]] {
-      break;
-    }
-    double s2k = yk;
-    if constexpr (Delayed) s2k = ring->Oldest();
-    if (!feedback.Times(s2k, s3k)) [[unlikely]]
-      break;
-    u = uk;
-    s1 = s1k;
-    y = yk;
-    if constexpr (Delayed) ring->Push(yk);
-    s2 = s2k;
-    s3 = s3k;
-    out[done] = yk;
+  Line* line;
+  sys::Factor forward{ForwardGain.Value()};
+  sys::Factor feedback{FeedbackGain.Value()};
+
+  static State Load() {
+    return {RunParams.LoopInput.Value(), Signals[1].Value(), RunParams.LoopOutput.Value(),
+            Signals[2].Value(), Signals[3].Value()};
   }
-  StoreState(u, y, s1, s2, s3);
-  return done;
-}
+  static void Store(const State& s) {
+    RunParams.LoopInput = s.u;
+    Signals[1] = s.error;
+    RunParams.LoopOutput = s.y;
+    Signals[2] = s.delayed;
+    Signals[3] = s.fedBack;
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+    after.u = u;
+    // The fed-back signal is still that of the previous sample.
+    if (!A::Difference(u, before.fedBack, after.error) || !A::Times(forward, after.error, after.y))
+      return false;
+    after.delayed = line->Out(after.y);
+    if (!A::Times(feedback, after.delayed, after.fedBack)) return false;
+    line->In(after.y);
+    return true;
+  }
+};
 
 }  // namespace
 
+Real ModelStep(SampleIndex k) {
+  DeadTimeShift line;
+  return StepLoop(DeadTimeLoop<DeadTimeShift>{&line}, k);
+}
+
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
-  int n = 0;
-  if (!DeadTimeDelay(n)) return 0;
-  if (n == 0) {
-    return WithExcitation([&](const auto& excite) {
-      return RunDeadTimeLoop<false>(excite, first, count, out, nullptr);
-    });
-  }
-  DeadTimeRing ring(n);
-  const SampleIndex done = WithExcitation(
-      [&](const auto& excite) { return RunDeadTimeLoop<true>(excite, first, count, out, &ring); });
-  ring.Store();
-  return done;
+  return WithDeadTimeLine([&](auto& line) {
+    using Line = std::remove_reference_t<decltype(line)>;
+    return RunLoop(DeadTimeLoop<Line>{&line}, first, count, out);
+  });
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {

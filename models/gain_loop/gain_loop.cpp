@@ -45,57 +45,48 @@ void ModelReset() {
   Signals.Clear();
 }
 
-Real ModelStep(SampleIndex k) {
-  RunParams.LoopInput = Excite(k);
-  // Signals[2] still holds the fed-back signal of the previous sample.
-  Signals[1] = RunParams.LoopInput - Signals[2];
-  RunParams.LoopOutput = ForwardGain * Signals[1];
-  Signals[2] = FeedbackGain * RunParams.LoopOutput;
-  return RunParams.LoopOutput;
-}
-
 namespace {
 
-// The state goes back to the records out of line: kept apart, the compiler holds each value in
-// a register of its own through the loop rather than packing them for the stores.
-[[gnu::noinline]] void StoreState(double u, double y, double error, double fedBack) {
-  RunParams.LoopInput = u;
-  RunParams.LoopOutput = y;
-  Signals[1] = error;
-  Signals[2] = fedBack;
-}
+// The loop's arithmetic, for ModelStep and ModelRun (workbench/model_run.h).
+struct GainLoop {
+  struct State {
+    double u = 0.0;        // LoopInput
+    double error = 0.0;    // Signals[1]
+    double y = 0.0;        // LoopOutput
+    double fedBack = 0.0;  // Signals[2]
+  };
 
-template <typename Excitation>
-SampleIndex RunGainLoop(const Excitation& excite, SampleIndex first, SampleIndex count, Real* out) {
-  const sys::Factor forward(ForwardGain.Value());
-  const sys::Factor feedback(FeedbackGain.Value());
-  double u = RunParams.LoopInput.Value();
-  double y = RunParams.LoopOutput.Value();
-  double error = Signals[1].Value();
-  double fedBack = Signals[2].Value();
-  SampleIndex done = 0;
-  for (; done < count; ++done) {
-    // The sample's values, kept only once all of them are known: a sample that would end the
-    // program leaves the state as after the sample before.
-    double uk, errorK, yk, fedBackK;
-    if (!excite.At(first + done, uk) || !sys::CheckedDifference(uk, fedBack, errorK) ||
-        !forward.Times(errorK, yk) || !feedback.Times(yk, fedBackK)) [[unlikely]] {
-      break;
-    }
-    u = uk;
-    error = errorK;
-    y = yk;
-    fedBack = fedBackK;
-    out[done] = yk;
+  sys::Factor forward{ForwardGain.Value()};
+  sys::Factor feedback{FeedbackGain.Value()};
+
+  static State Load() {
+    return {RunParams.LoopInput.Value(), Signals[1].Value(), RunParams.LoopOutput.Value(),
+            Signals[2].Value()};
   }
-  StoreState(u, y, error, fedBack);
-  return done;
-}
+  static void Store(const State& s) {
+    RunParams.LoopInput = s.u;
+    Signals[1] = s.error;
+    RunParams.LoopOutput = s.y;
+    Signals[2] = s.fedBack;
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+    after.u = u;
+    // The fed-back signal is still that of the previous sample.
+    return A::Difference(u, before.fedBack, after.error) &&
+           A::Times(forward, after.error, after.y) && A::Times(feedback, after.y, after.fedBack);
+  }
+};
 
 }  // namespace
 
+Real ModelStep(SampleIndex k) {
+  return StepLoop(GainLoop{}, k);
+}
+
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
-  return WithExcitation([&](const auto& excite) { return RunGainLoop(excite, first, count, out); });
+  return RunLoop(GainLoop{}, first, count, out);
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {

@@ -82,80 +82,70 @@ void ModelReset() {
   Integrators[2].Y = 0.0;
 }
 
-Real ModelStep(SampleIndex k) {
-  RunParams.LoopInput = Excite(k);
-  Signals[1] = InputGain * RunParams.LoopInput;
-  // Signals[5] still holds the feedback sum of the previous sample: the loop closes one
-  // sample late.
-  Signals[2] = Signals[1] - Signals[5];
-  Signals[3] = IntegratorStep(1, Signals[2]);
-  Signals[4] = InnerGain * Signals[3];
-  RunParams.LoopOutput = IntegratorStep(2, Signals[3]);
-  Signals[5] = Signals[4] + RunParams.LoopOutput;
-  return RunParams.LoopOutput;
-}
-
 namespace {
 
-// The state goes back to the records out of line: kept apart, the compiler holds each value in
-// a register of its own through the loop rather than packing them for the stores.
-[[gnu::noinline]] void StoreState(double u, double s1, double s2, double y1, double s4, double s5,
-                                  double y2) {
-  RunParams.LoopInput = u;
-  Signals[1] = s1;
-  Signals[2] = s2;
-  Signals[3] = y1;
-  Signals[4] = s4;
-  Signals[5] = s5;
-  Integrators[1].Y = y1;
-  Integrators[2].Y = y2;
-  RunParams.LoopOutput = y2;
-}
+// The loop's arithmetic, for ModelStep and ModelRun (workbench/model_run.h).
+struct IntegratorLoop {
+  struct State {
+    double u = 0.0;        // LoopInput
+    double scaled = 0.0;   // Signals[1]
+    double error = 0.0;    // Signals[2]
+    double y1 = 0.0;       // Integrators[1].Y, Signals[3]
+    double inner = 0.0;    // Signals[4]
+    double y = 0.0;        // Integrators[2].Y, LoopOutput
+    double fedBack = 0.0;  // Signals[5]
+  };
 
-template <typename Excitation>
-SampleIndex RunIntegratorLoop(const Excitation& excite, SampleIndex first, SampleIndex count,
-                              Real* out) {
-  const sys::Factor input(InputGain.Value());
-  const sys::Factor inner(InnerGain.Value());
+  sys::Factor input;
+  sys::Factor innerGain;
   IntegratorRun integrator1;
   IntegratorRun integrator2;
-  if (!integrator1.Begin(1) || !integrator2.Begin(2)) return 0;
-  double u = RunParams.LoopInput.Value();
-  double s1 = Signals[1].Value();
-  double s2 = Signals[2].Value();
-  double s4 = Signals[4].Value();
-  double s5 = Signals[5].Value();
-  double y1 = Integrators[1].Y.Value();  // also Signals[3]
-  double y2 = Integrators[2].Y.Value();  // also LoopOutput
-  SampleIndex done = 0;
-  for (; done < count; ++done) {
-    // The sample's values, kept only once all of them are known: a sample that would end the
-    // program leaves the state as after the sample before.
-    double uk, s1k, s2k, y1k, s4k, y2k, s5k;
-    if (!excite.At(first + done, uk) || !input.Times(uk, s1k) ||
-        !sys::CheckedDifference(s1k, s5, s2k) || !integrator1.Next(s2k, y1, y1k) ||
-        !inner.Times(y1k, s4k) || !integrator2.Next(y1k, y2, y2k) ||
-        !sys::CheckedSum(s4k, y2k, s5k)) [[unlikely]] {
-      break;
-    }
-    u = uk;
-    s1 = s1k;
-    s2 = s2k;
-    y1 = y1k;
-    s4 = s4k;
-    y2 = y2k;
-    s5 = s5k;
-    out[done] = y2k;
+
+  static State Load() {
+    return {RunParams.LoopInput.Value(), Signals[1].Value(), Signals[2].Value(),
+            Integrators[1].Y.Value(),    Signals[4].Value(), Integrators[2].Y.Value(),
+            Signals[5].Value()};
   }
-  StoreState(u, s1, s2, y1, s4, s5, y2);
-  return done;
-}
+  static void Store(const State& s) {
+    RunParams.LoopInput = s.u;
+    Signals[1] = s.scaled;
+    Signals[2] = s.error;
+    Signals[3] = s.y1;
+    Integrators[1].Y = s.y1;
+    Signals[4] = s.inner;
+    Integrators[2].Y = s.y;
+    RunParams.LoopOutput = s.y;
+    Signals[5] = s.fedBack;
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Begin() {
+    input = sys::Factor(InputGain.Value());
+    innerGain = sys::Factor(InnerGain.Value());
+    return integrator1.Begin<A>(1) && integrator2.Begin<A>(2);
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+    after.u = u;
+    // The feedback sum is still that of the previous sample: the loop closes one sample late.
+    return A::Times(input, u, after.scaled) &&
+           A::Difference(after.scaled, before.fedBack, after.error) &&
+           integrator1.Next<A>(after.error, before.y1, after.y1) &&
+           A::Times(innerGain, after.y1, after.inner) &&
+           integrator2.Next<A>(after.y1, before.y, after.y) &&
+           A::Sum(after.inner, after.y, after.fedBack);
+  }
+};
 
 }  // namespace
 
+Real ModelStep(SampleIndex k) {
+  return StepLoop(IntegratorLoop{}, k);
+}
+
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
-  return WithExcitation(
-      [&](const auto& excite) { return RunIntegratorLoop(excite, first, count, out); });
+  return RunLoop(IntegratorLoop{}, first, count, out);
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {

@@ -1,6 +1,7 @@
 #include "models/relay_loop/relay_loop.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/crt.h"
 #include "workbench/model.h"
@@ -108,82 +109,68 @@ void ModelReset() {
   Lags[1].Y = 0.0;
 }
 
-Real ModelStep(SampleIndex k) {
-  RunParams.LoopInput = Excite(k);
-  // LoopOutput still holds the plant output of the previous sample.
-  Signals[1] = RunParams.LoopInput - RunParams.LoopOutput;
-  Signals[2] = TwoPointStep(Signals[1]);
-  Signals[3] = DeadTimeStep(Signals[2]);
-  RunParams.LoopOutput = LagStep(1, Signals[3]);
-  return RunParams.LoopOutput;
-}
-
 namespace {
 
-// The state goes back to the records out of line: kept apart, the compiler holds each value in
-// a register of its own through the loop rather than packing them for the stores.
-[[gnu::noinline]] void StoreState(double u, double s1, double switched, double s3, double y) {
-  RunParams.LoopInput = u;
-  Signals[1] = s1;
-  Signals[2] = switched;
-  Signals[3] = s3;
-  TwoPointBlock.Y = switched;
-  Lags[1].Y = y;
-  RunParams.LoopOutput = y;
-}
+// The loop's arithmetic, for ModelStep and ModelRun (workbench/model_run.h), with the dead-time
+// line in one of its forms (blocks/dead_time.h).
+template <typename Line>
+struct RelayLoop {
+  struct State {
+    double u = 0.0;         // LoopInput
+    double error = 0.0;     // Signals[1]
+    double switched = 0.0;  // Signals[2], TwoPointBlock.Y
+    double delayed = 0.0;   // Signals[3]
+    double y = 0.0;         // Lags[1].Y, LoopOutput
+  };
 
-// ModelRun's loop; Delayed: the dead-time line delays by n >= 1 samples, through `ring`.
-template <bool Delayed, typename Excitation>
-SampleIndex RunRelayLoop(const Excitation& excite, SampleIndex first, SampleIndex count, Real* out,
-                         DeadTimeRing* ring) {
-  const TwoPointRun twoPoint;
+  Line* line;
+  TwoPointRun twoPoint;
   LagRun lag;
-  if (!lag.Begin(1)) return 0;
-  double u = RunParams.LoopInput.Value();
-  double s1 = Signals[1].Value();
-  double s3 = Signals[3].Value();
-  double switched = TwoPointBlock.Y.Value();  // also Signals[2]
-  double y = Lags[1].Y.Value();               // also LoopOutput
-  SampleIndex done = 0;
-  for (; done < count; ++done) {
-    // The sample's values, kept only once all of them are known: a sample that would end the
-    // program leaves the state as after the sample before.
-    double uk, s1k, yk;
-    if (!excite.At(first + done, uk) || !sys::CheckedDifference(uk, y, s1k)) [[unlikely]] {
-      break;
-    }
-    const double switchedK = twoPoint.Next(switched, s1k);
-    double s3k = switchedK;
-    if constexpr (Delayed) s3k = ring->Oldest();
-    if (!lag.Next(s3k, y, yk)) [[unlikely]]
-      break;
-    u = uk;
-    s1 = s1k;
-    switched = switchedK;
-    if constexpr (Delayed) ring->Push(switchedK);
-    s3 = s3k;
-    y = yk;
-    out[done] = yk;
+
+  static State Load() {
+    return {RunParams.LoopInput.Value(), Signals[1].Value(), TwoPointBlock.Y.Value(),
+            Signals[3].Value(), Lags[1].Y.Value()};
   }
-  StoreState(u, s1, switched, s3, y);
-  return done;
-}
+  static void Store(const State& s) {
+    RunParams.LoopInput = s.u;
+    Signals[1] = s.error;
+    Signals[2] = s.switched;
+    TwoPointBlock.Y = s.switched;
+    Signals[3] = s.delayed;
+    Lags[1].Y = s.y;
+    RunParams.LoopOutput = s.y;
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Begin() {
+    return lag.Begin<A>(1);
+  }
+
+  template <typename A>
+  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+    after.u = u;
+    // The plant output is still that of the previous sample.
+    if (!A::Difference(u, before.y, after.error)) return false;
+    after.switched = twoPoint.Next(before.switched, after.error);
+    after.delayed = line->Out(after.switched);
+    if (!lag.Next<A>(after.delayed, before.y, after.y)) return false;
+    line->In(after.switched);
+    return true;
+  }
+};
 
 }  // namespace
 
+Real ModelStep(SampleIndex k) {
+  DeadTimeShift line;
+  return StepLoop(RelayLoop<DeadTimeShift>{&line, {}, {}}, k);
+}
+
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
-  int n = 0;
-  if (!DeadTimeDelay(n)) return 0;
-  if (n == 0) {
-    return WithExcitation([&](const auto& excite) {
-      return RunRelayLoop<false>(excite, first, count, out, nullptr);
-    });
-  }
-  DeadTimeRing ring(n);
-  const SampleIndex done = WithExcitation(
-      [&](const auto& excite) { return RunRelayLoop<true>(excite, first, count, out, &ring); });
-  ring.Store();
-  return done;
+  return WithDeadTimeLine([&](auto& line) {
+    using Line = std::remove_reference_t<decltype(line)>;
+    return RunLoop(RelayLoop<Line>{&line, {}, {}}, first, count, out);
+  });
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {

@@ -48,12 +48,17 @@ struct Outcome {
 inline Outcome Run(SampleIndex count, SampleIndex batch, const StateOf& stateOf) {
   Outcome outcome;
   ModelReset();
-  const auto keep = [&outcome](SampleIndex, Real y) { outcome.outputs.push_back(Bits(y.Value())); };
+  const auto keep = [&outcome](Real y) { outcome.outputs.push_back(Bits(y.Value())); };
   try {
     if (batch == 0) {
-      for (SampleIndex k = 0; k < count; ++k) keep(k, ModelStep(k));
+      for (SampleIndex k = 0; k < count; ++k) keep(ModelStep(k));
     } else {
-      StepSamples(0, count, keep, batch);
+      StepSamples(
+          0, count,
+          [&keep](SampleIndex, const Real* y, SampleIndex n) {
+            for (SampleIndex i = 0; i < n; ++i) keep(y[i]);
+          },
+          batch);
     }
   } catch (const sys::Termination& end) {
     outcome.faulted = true;

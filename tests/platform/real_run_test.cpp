@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/real.h"
@@ -148,6 +150,128 @@ TEST(CheckedOperations, GiveRealsResultsAndFailWhereRealEndsTheProgram) {
     valid = sys::CheckedQuotient(p.a, p.b, r);
     check("quotient", ByReal([&] { return a / b; }), valid, r);
   }
+}
+
+TEST(CheckedRound, GivesRoundsIntegerAndFailsWhereRoundEndsTheProgram) {
+  // Given halves, values around the edges of the 32-bit range and of the inline case, and
+  // values that are no number or infinite
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -0.5,
+                           1.5,
+                           -2.5,
+                           0.49999999999999994,
+                           2147483646.5,
+                           -2147483646.5,
+                           2147483647.0,
+                           -2147483647.0,
+                           2147483647.49,
+                           2147483647.5,
+                           -2147483648.0,
+                           -2147483648.5,
+                           4e9,
+                           -1e300,
+                           NAN,
+                           INFINITY,
+                           -INFINITY,
+                           DBL_TRUE_MIN,
+                           123456.75};
+  for (double value : values) {
+    // When it is rounded by both
+    const sys::Termination* ended = nullptr;
+    std::int32_t expected = 0;
+    sys::Termination end;
+    try {
+      expected = sys::Round(value);
+    } catch (const sys::Termination& t) {
+      end = t;
+      ended = &end;
+    }
+    std::int32_t r = 7;
+    const bool valid = sys::CheckedRound(value, r);
+    // Then both fail for the same values and agree otherwise
+    EXPECT_EQ(valid, ended == nullptr) << value;
+    if (valid && !ended) {
+      EXPECT_EQ(r, expected) << value;
+    }
+  }
+}
+
+// Stepping's and Running's operations on `a` and `b`, by name.
+struct FlavourCase {
+  const char* name;
+  bool (*stepping)(double, double, double&);
+  bool (*running)(double, double, double&);
+};
+
+TEST(ArithmeticFlavours, RunningFailsExactlyWhereSteppingEndsTheProgramAndBothGiveTheSameBits) {
+  const FlavourCase cases[] = {
+      {"sum", [](double a, double b, double& r) { return sys::Stepping::Sum(a, b, r); },
+       sys::Running::Sum},
+      {"difference",
+       [](double a, double b, double& r) { return sys::Stepping::Difference(a, b, r); },
+       sys::Running::Difference},
+      {"product", [](double a, double b, double& r) { return sys::Stepping::Product(a, b, r); },
+       sys::Running::Product},
+      {"quotient", [](double a, double b, double& r) { return sys::Stepping::Quotient(a, b, r); },
+       sys::Running::Quotient},
+      {"times a factor of a",
+       [](double a, double b, double& r) { return sys::Stepping::Times(sys::Factor(a), b, r); },
+       [](double a, double b, double& r) { return sys::Running::Times(sys::Factor(a), b, r); }},
+  };
+  const double operands[] = {0.0,     -0.0,    1.0,  -3.0,   1e300, -1e300,
+                             DBL_MIN, DBL_MAX, 0.25, 1e-300, 7.5,   0x1p-1030};
+  int ended = 0;
+  for (const FlavourCase& c : cases) {
+    for (double a : operands) {
+      for (double b : operands) {
+        // Given an operation of both flavours on a and b
+        double stepped = 1.0;
+        bool steppingEnded = false;
+        try {
+          EXPECT_TRUE(c.stepping(a, b, stepped));
+        } catch (const sys::Termination&) {
+          steppingEnded = true;
+          ++ended;
+        }
+        double ran = 2.0;
+        const bool valid = c.running(a, b, ran);
+        // Then Running fails where Stepping ends the program, and agrees on every bit otherwise
+        ASSERT_EQ(valid, !steppingEnded) << c.name << " " << a << ", " << b;
+        if (valid) {
+          ASSERT_EQ(Bits(ran), Bits(stepped)) << c.name << " " << a << ", " << b;
+        }
+      }
+    }
+  }
+  EXPECT_GT(ended, 0);
+}
+
+TEST(ArithmeticFlavours, SteppingNamesThePlaceOfTheStatementThatCallsIt) {
+  // Given two overflowing sums on different lines
+  const auto first = [] {
+    double r = 0.0;
+    (void)sys::Stepping::Sum(DBL_MAX, DBL_MAX, r);
+  };
+  const auto second = [] {
+    double r = 0.0;
+    (void)sys::Stepping::Sum(DBL_MAX, DBL_MAX, r);
+  };
+  std::string messages[2];
+  int i = 0;
+  for (const auto& sum : {std::function<void()>(first), std::function<void()>(second)}) {
+    try {
+      sum();
+    } catch (const sys::Termination& end) {
+      EXPECT_EQ(end.exitCode, sys::kFloatingPointOverflow);
+      messages[i] = end.consoleMessage;
+    }
+    ++i;
+  }
+  // Then each ends the program with runtime error 205 at its own line
+  EXPECT_NE(messages[0], "");
+  EXPECT_NE(messages[0], messages[1]);
 }
 
 }  // namespace

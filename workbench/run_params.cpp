@@ -1,0 +1,3 @@
+#include "workbench/run_params.h"
+
+RunParamsRecord RunParams;

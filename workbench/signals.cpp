@@ -1,0 +1,3 @@
+#include "workbench/model.h"
+
+SignalTable Signals;
