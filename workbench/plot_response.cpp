@@ -5,6 +5,8 @@
 
 #include "platform/graph.h"
 #include "workbench/model_run.h"
+#include "workbench/output_range.h"
+#include "workbench/pixel_steps.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -52,18 +54,11 @@ class PendingColumn {
   std::int32_t bottom_ = 0;
 };
 
-// Rounds as sys::Round does (to the nearest integer, halves away from zero), with the common
-// case inline: the plotter rounds two or three values per sample. Values near or beyond the
-// 32-bit range (and NaN) go to sys::Round, which ends the program with runtime error 207.
+// Rounds as sys::Round does (runtime error 207 from 2^31 on), with the common case inline.
 std::int32_t RoundPixel(Real value) {
-  const double v = value.Value();
-  if (!(std::fabs(v) < 2147483647.0)) [[unlikely]]
-    return sys::Round(value);
-  const auto whole = static_cast<std::int32_t>(v);     // toward zero
-  const double rest = v - static_cast<double>(whole);  // exact
-  if (rest >= 0.5) return whole + 1;
-  if (rest <= -0.5) return whole - 1;
-  return whole;
+  if (std::int32_t pixel = 0; sys::CheckedRound(value.Value(), pixel)) [[likely]]
+    return pixel;
+  return sys::Round(value);
 }
 
 // Round(x) for the rising columns of a run. Rounding (halves away from zero) gives the same
@@ -98,8 +93,13 @@ SampleIndex SamplesOfRun(Real sampleCount) {
 
 namespace {
 
-// The staircase of one run, drawn sample by sample: the tread and the riser of every output in
-// turn.
+// The staircase of one run: the tread and the riser of every output in turn, drawn sample by
+// sample (Add), or reduced pixel column by pixel column to the same pixels (AddBatch). Both
+// keep the same state between samples (x, the previous row, the pending column), so that a
+// batch may hand any of its samples over to Add. A runtime error of the drawing is always
+// raised by Add, at the sample that meets it and at the statement that computes it; AddBatch
+// leaves such a sample to it, with the samples after it, and draws only what cannot end the
+// program.
 class Staircase {
  public:
   Staircase()
@@ -144,6 +144,14 @@ class Staircase {
     x_ = nextX;
   }
 
+  // The outputs y[0 .. n - 1] of the next n samples, drawn as Add draws them one by one. A
+  // single sample (the one that a model's ModelRun leaves to ModelStep) goes to Add itself.
+  void AddBatch(const Real* y, SampleIndex n) {
+    SampleIndex done = 0;
+    if (byColumns_ && n > 1) done = AddByColumns(y, n);
+    for (; done < n; ++done) Add(y[done]);
+  }
+
   void Finish() { column_.Flush(); }
 
  private:
@@ -156,6 +164,76 @@ class Staircase {
   ColumnOf columnOf_;
   Real x_{AxisX};
   std::int32_t previousRow_;
+  // Below one pixel per sample, the samples of a column are reduced to its pixels (the x of a
+  // run stays far below the columns that cannot be rounded).
+  const bool byColumns_ = pixelStep_.Value() >= 0.0 && pixelStep_.Value() < 1.0;
+  const PixelSteps steps_{pixelStep_.Value()};
+
+  // A sample's row before it is pinned to the plot area, as Add forms it; false where Add would
+  // end the program (an overflow of the scaling, a value too large to round).
+  [[nodiscard]] bool RawRow(double y, std::int64_t& row) const {
+    double scaled = 0.0;
+    double value = 0.0;
+    std::int32_t rounded = 0;
+    if (!sys::CheckedProduct(unitHeight_.Value(), y, scaled) ||
+        !sys::CheckedProduct(scaled, ampFactor_.Value(), value) ||
+        !sys::CheckedRound(value, rounded)) {
+      return false;
+    }
+    row = static_cast<std::int64_t>(zeroRow_) - rounded;
+    return true;
+  }
+  [[nodiscard]] std::int32_t Pinned(std::int64_t row) const {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, bottomRow_));
+  }
+
+  // AddBatch below one pixel per sample: the samples of one column at a time, which draw
+  //   - their risers, each from the row before to its own, one unbroken span from the least to
+  //     the greatest row of the column's samples and of the sample before them, unless all of
+  //     these rows are 0 (a riser from row 0 to row 0 is left out);
+  //   - their treads within the column, pixels of that span; with no span, a pixel on row 0 for
+  //     a sample standing exactly there;
+  //   - the tread of the column's last sample, when the next sample's x lies in the next
+  //     column: a line over both columns.
+  // The scaled row of an output rises or falls with the output, so the least and the greatest
+  // rows are those of the least and the greatest output, and a sample that cannot be drawn
+  // (whose scaling overflows or whose row cannot be rounded, each the worse the larger the
+  // output's magnitude) shows in one of those two. Returns the samples done: all of them, or
+  // those before a column holding such a sample, which Add then draws one by one and where it
+  // ends the program at that sample, after the samples before it.
+  SampleIndex AddByColumns(const Real* y, SampleIndex n) {
+    constexpr double kFarColumn = 1073741824.0;  // 2^30
+    SampleIndex done = 0;
+    while (done < n && x_.Value() < kFarColumn) {
+      const std::int32_t column = columnOf_(x_);
+      const double columnEnd = static_cast<double>(column) + 0.5;
+      double x = x_.Value();
+      const SampleIndex samples = steps_.Advance(x, columnEnd, n - done);
+      const OutputRange range = OutputRangeOf(y + done, samples);
+      std::int64_t least = 0;
+      std::int64_t greatest = 0;
+      std::int64_t last = 0;
+      if (!RawRow(range.least, least) || !RawRow(range.greatest, greatest) ||
+          !RawRow(y[done + samples - 1].Value(), last)) {
+        break;
+      }
+      const std::int32_t lastRow = Pinned(last);
+      const std::int32_t top = std::min({previousRow_, Pinned(least), Pinned(greatest)});
+      const std::int32_t bottom = std::max({previousRow_, Pinned(least), Pinned(greatest)});
+      if (bottom != 0) {
+        column_.Add(column, top, bottom);
+      } else if (std::max(least, greatest) == 0) {
+        column_.Add(column, 0, 0);
+      }
+      if (x >= columnEnd && last == lastRow) {
+        graph::Line(column, lastRow, columnOf_(Real(x)), lastRow);
+      }
+      previousRow_ = lastRow;
+      x_ = x;
+      done += samples;
+    }
+    return done;
+  }
 };
 
 }  // namespace
@@ -170,14 +248,18 @@ void PlotResponse() {
   // order, and a sample that ends the program does so after the samples before it are drawn.
   StepSamples(0, SamplesOfRun(RunParams.SampleCount),
               [&](SampleIndex first, const Real* y, SampleIndex n) {
+                if (!sampleLog) [[likely]] {
+                  curve.AddBatch(y, n);
+                  return;
+                }
+                // Each sample reaches the record before it is drawn, so that one that cannot be
+                // drawn ends the program after its record too.
                 for (SampleIndex i = 0; i < n; ++i) {
                   const SampleIndex k = first + i;
-                  if (sampleLog) [[unlikely]] {
-                    // u(k) is Excite(k), which the model has just formed without fault for
-                    // this sample.
-                    sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(),
-                                      y[i].Value());
-                  }
+                  // u(k) is Excite(k), which the model has just formed without fault for this
+                  // sample.
+                  sampleLog->Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(),
+                                    y[i].Value());
                   curve.Add(y[i]);
                 }
               });

@@ -6,6 +6,7 @@ std::function<Real(SampleIndex, Real)> output;
 Record record;
 bool recordSamples = true;
 bool batched = false;
+SampleIndex leftToStep = -1;
 std::vector<pc::ModelParameter> parameters;
 
 void Reset() {
@@ -13,6 +14,7 @@ void Reset() {
   record = Record{};
   recordSamples = true;
   batched = false;
+  leftToStep = -1;
   parameters.clear();
 }
 
@@ -49,7 +51,10 @@ Real ModelStep(SampleIndex k) {
 
 SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
   if (!fake_model::batched) return 0;
-  for (SampleIndex i = 0; i < count; ++i) out[i] = ModelStep(first + i);
+  for (SampleIndex i = 0; i < count; ++i) {
+    if (first + i == fake_model::leftToStep) return i;
+    out[i] = ModelStep(first + i);
+  }
   return count;
 }
 

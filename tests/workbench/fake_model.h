@@ -23,13 +23,16 @@ struct Record {
 extern std::function<Real(SampleIndex k, Real u)> output;
 extern Record record;
 extern bool recordSamples;
-// ModelRun computes its samples through ModelStep (for outputs that never end the program);
+// ModelRun computes its samples through ModelStep, up to the sample `leftToStep` (one whose
+// output ends the program), which it leaves to ModelStep as a model's own ModelRun does;
 // otherwise it leaves every sample to ModelStep.
 extern bool batched;
+extern SampleIndex leftToStep;
 // What ModelParameters reports.
 extern std::vector<pc::ModelParameter> parameters;
 
-// Back to the defaults: output = input, empty record, samples recorded, no batches.
+// Back to the defaults: output = input, empty record, samples recorded, no batches, no sample
+// left to ModelStep.
 void Reset();
 
 }  // namespace fake_model

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,117 @@ TEST_F(PlotResponseTest, ALongRunDrawsAMillionSamples) {
   for (int x = 39; x <= 639; x += 50) ExpectColumn(x, 60, 120, true);
   ExpectRow(59, 0, 639, false);
   ExpectRow(121, 0, 639, false);
+}
+
+// One random run for the comparison of the two ways of drawing: a view, and outputs that walk,
+// jump, alternate and sit at the edges of the plot area, some of them so large that they cannot
+// be drawn (runtime error 205 or 207), and perhaps a model fault.
+struct RandomRun {
+  double sampleTime;
+  double timeRange;
+  double ampFactor;
+  std::vector<double> outputs;  // one per sample; the last one is held after them
+  SampleIndex modelFault;       // the sample whose output ends the program, or -1
+};
+
+RandomRun MakeRandomRun(std::mt19937_64& random) {
+  const auto pick = [&random](auto... values) {
+    const double choices[] = {static_cast<double>(values)...};
+    return choices[random() % sizeof...(values)];
+  };
+  RandomRun run;
+  run.sampleTime = 1;
+  // From many samples to a column down to about one, and a few views of wider samples.
+  run.timeRange = pick(1e5, 37000, 20000, 6000, 1200, 800, 601, 300, 40);
+  run.ampFactor = pick(1, 1, 2, 0.5, -1, 0.001, 1e-30, 3e8);
+  const auto samples = static_cast<std::size_t>(std::ceil(run.timeRange));
+  const int style = static_cast<int>(random() % 5);
+  double y = 0.0;
+  for (std::size_t k = 0; k < samples; ++k) {
+    switch (style) {
+      case 0:  // a walk
+        y += (static_cast<double>(random() % 2001) - 1000.0) / 20000.0;
+        break;
+      case 1:  // jumps between the plot area's edges and beyond
+        y = pick(2.0, 2.0000001, 3, -1, -1.0000001, -5, 0, 1e6, -1e6, 0.5, 1.0 / 120);
+        break;
+      case 2:  // alternation that holds for a while
+        if (random() % 50 == 0) y = -y + (static_cast<double>(random() % 100) / 50.0 - 1.0);
+        break;
+      case 3:  // a decaying oscillation
+        y = std::cos(static_cast<double>(k) * 0.37) * std::exp(-static_cast<double>(k) * 1e-3);
+        break;
+      default:  // noise
+        y = static_cast<double>(random() % 4001) / 1000.0 - 1.5;
+        break;
+    }
+    run.outputs.push_back(y);
+  }
+  // Outputs that cannot be drawn: too large to round, or whose scaling overflows.
+  if (random() % 3 == 0) {
+    const std::size_t k = random() % samples;
+    run.outputs[k] = pick(1e9, -1e9, 3.6e7, 1e307, -1e307, 1e300);
+  }
+  run.modelFault = random() % 4 == 0 ? static_cast<SampleIndex>(random() % samples) : -1;
+  return run;
+}
+
+struct Drawn {
+  Picture picture;
+  std::vector<SampleIndex> samples;
+  int exitCode = 0;
+  std::string message;
+};
+
+TEST_F(PlotResponseTest, ReducesColumnsToTheSamePixelsAndErrorsAsDrawingSampleBySample) {
+  std::mt19937_64 random(2024);
+  int faulted = 0;
+  int manySamplesToAColumn = 0;
+  for (int i = 0; i < 120; ++i) {
+    // Given a random run
+    const RandomRun run = MakeRandomRun(random);
+    RunParams.AmpFactor = run.ampFactor;
+    SetSampling(run.sampleTime, run.timeRange);
+    if (RunParams.PixelStep.Value() < 0.1) ++manySamplesToAColumn;
+    fake_model::output = [&run](SampleIndex k, Real) {
+      if (k == run.modelFault) sys::RunError(sys::kFloatingPointOverflow);
+      return Real(
+          run.outputs[std::min<std::size_t>(static_cast<std::size_t>(k), run.outputs.size() - 1)]);
+    };
+    // When it is drawn sample by sample and in the model's batches
+    Drawn drawn[2];
+    for (bool batched : {false, true}) {
+      fake_model::record.samples.clear();
+      fake_model::batched = batched;
+      fake_model::leftToStep = run.modelFault;
+      graph::ClearViewPort();
+      Drawn& d = drawn[batched ? 1 : 0];
+      try {
+        PlotResponse();
+      } catch (const sys::Termination& end) {
+        d.exitCode = end.exitCode;
+        d.message = end.consoleMessage;
+      }
+      d.picture = Picture::FromCga(pc.machine->Cga());
+      d.samples = fake_model::record.samples;
+    }
+    // Then both leave the same pixels and end alike
+    SCOPED_TRACE("run " + std::to_string(i) + ", range " + std::to_string(run.timeRange) +
+                 ", factor " + std::to_string(run.ampFactor));
+    EXPECT_EQ(drawn[1].picture.Difference(drawn[0].picture), "");
+    EXPECT_EQ(drawn[1].exitCode, drawn[0].exitCode);
+    EXPECT_EQ(drawn[1].message, drawn[0].message);
+    // and compute the same samples, unless the drawing ends the program: the model has then
+    // computed the rest of its batch too, which nothing shows
+    const bool drawingFaulted = drawn[0].exitCode != 0 && drawn[0].samples.back() != run.modelFault;
+    if (!drawingFaulted) {
+      EXPECT_EQ(drawn[1].samples, drawn[0].samples);
+    }
+    if (drawn[0].exitCode != 0) ++faulted;
+  }
+  // And the runs include faulting ones and ones of many samples to a column
+  EXPECT_GT(faulted, 10);
+  EXPECT_GT(manySamplesToAColumn, 10);
 }
 
 }  // namespace
