@@ -24,6 +24,14 @@ inline void DropOutputs(SampleIndex, const Real* outputs, SampleIndex) {
   benchmark::ClobberMemory();
 }
 
+// `samples` samples per iteration, and the time per sample as the counter per_sample.
+inline void CountSamples(benchmark::State& state, std::int64_t samples) {
+  state.SetItemsProcessed(state.iterations() * samples);
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * samples),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 inline void StepModel(benchmark::State& state) {
   ModelReset();
   std::int32_t k = 0;
@@ -43,10 +51,7 @@ inline void StepRun(benchmark::State& state) {
     ModelReset();
     for (std::int32_t k = 0; k < kRunSamples; ++k) benchmark::DoNotOptimize(ModelStep(k));
   }
-  state.SetItemsProcessed(state.iterations() * kRunSamples);
-  state.counters["per_sample"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRunSamples),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountSamples(state, kRunSamples);
 }
 
 // Whole runs of kRunSamples samples through ModelRun; the time is per sample.
@@ -55,10 +60,7 @@ inline void LoopRun(benchmark::State& state) {
     ModelReset();
     StepSamples(0, kRunSamples, DropOutputs);
   }
-  state.SetItemsProcessed(state.iterations() * kRunSamples);
-  state.counters["per_sample"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRunSamples),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountSamples(state, kRunSamples);
 }
 
 // The model of a loop with a dead-time line at sampling time `sampleTime`, its defaults set,
@@ -97,10 +99,7 @@ inline void LongRun(benchmark::State& state, double sampleTime) {
       StepSamples(0, samples, DropOutputs);
     }
   }
-  state.SetItemsProcessed(state.iterations() * samples);
-  state.counters["per_sample"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * samples),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountSamples(state, samples);
 }
 
 inline void LongRunArguments(benchmark::internal::Benchmark* benchmark) {
