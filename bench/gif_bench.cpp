@@ -13,7 +13,7 @@
 #include "hosts/core/session.h"
 #include "hosts/headless/headless_display.h"
 #include "pc/machine.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bench/support/idle_host.h"
 #include "pc/machine.h"
 #include "platform/graph.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "hosts/outputs/snapshot.h"
 #include "pc/machine.h"
 #include "platform/graph.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 #include "tests/support/test_host.h"
 
 namespace {

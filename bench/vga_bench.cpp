@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc/machine.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 #include "vga/vga_planar.h"
 
 namespace {

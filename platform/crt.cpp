@@ -10,7 +10,7 @@
 
 #include "pc/cp437.h"
 #include "pc/font.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace crt {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace dos {
 

@@ -5,9 +5,9 @@
 
 #include "pc/font.h"
 #include "platform/line_trace.h"
-#include "platform/machine_access.h"
 #include "platform/runtime.h"
 #include "platform/service.h"
+#include "platform/system.h"
 
 namespace graph {
 

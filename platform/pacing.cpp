@@ -1,6 +1,6 @@
 #include "platform/pacing.h"
 
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/ports.h"
 
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 #include "platform/service.h"
 
 namespace ports {

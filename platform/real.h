@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/runtime.h"
+#include "platform/system.h"
 
 namespace sys {
 

@@ -1,6 +1,6 @@
 #include "platform/run_log.h"
 
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace platform {
 

@@ -1,56 +1,60 @@
-// The runtime conventions every program relies on: how a program ends (normally, by a runtime
-// error, by the graphics library's fatal error, or because its host ended the session), the
-// rounding of reals to integers, and fixed-point number formatting.
+// The platform's state for one run of a program: the emulated PC it acts on and everything the
+// libraries remember between calls (the console's attribute and pending scan code, the
+// graphics library's driver and settings, the DOS buffers, the port trace, the host's service
+// countdown, the host's run log). The host's entry point creates one beside the machine and
+// attaches it before the program starts; a test makes a fresh one. Programs never see it.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <vector>
 
-#include "pc/termination.h"
+#include "pc/machine.h"
+#include "pc/run_log.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/ports.h"
 
-namespace sys {
+namespace platform {
 
-// Where a runtime error was raised, shown as SSSS:OOOO: the segment is a 16-bit hash of the
-// source file's name, the offset its line. The same program and input always give the same text.
-// Taking a location costs nothing; the hash is formed only when a message is written.
-struct CodeLocation {
-  std::uint16_t segment = 0;  // used when `file` is null
-  std::uint16_t offset = 0;
-  const char* file = nullptr;  // the source file whose name gives the segment
-  static constexpr CodeLocation Here(const char* file = __builtin_FILE(),
-                                     int line = __builtin_LINE()) {
-    return {0, static_cast<std::uint16_t>(line), file};
-  }
-  std::uint16_t Segment() const;
+// Units of work between two services of the host (service.h).
+inline constexpr std::int32_t kServiceWork = 1024;
+
+class Runtime {
+ public:
+  explicit Runtime(pc::Machine& machine) : machine_(&machine) {}
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  pc::Machine& GetMachine() const { return *machine_; }
+
+  crt::internal::Console console;
+  graph::internal::Graphics graphics;
+  dos::internal::Buffers dosBuffers;
+  std::vector<ports::TraceEvent>* portTrace = nullptr;  // while set, every access is appended
+  std::int32_t serviceCountdown = kServiceWork;         // work left before the next service
+  pc::RunLog* runLog = nullptr;                         // the host's record of a simulator's runs
+
+ private:
+  pc::Machine* machine_;
 };
 
-// How a program ends, as the hosts see it (pc/termination.h).
-using EndKind = pc::EndKind;
-using Termination = pc::Termination;
+// The runtime the libraries act on from now on; null detaches it.
+void Attach(Runtime* runtime);
 
-// Runtime error numbers.
-inline constexpr int kInvalidNumericFormat = 106;
-inline constexpr int kDivisionByZero = 200;
-inline constexpr int kHeapOverflow = 203;
-inline constexpr int kFloatingPointOverflow = 205;
-inline constexpr int kInvalidFloatingPointOperation = 207;
+namespace internal {
+extern Runtime* attached;
+[[noreturn, gnu::cold]] void NoMachine();
+}  // namespace internal
 
-// Ends the program with runtime error `code`.
-[[noreturn]] void RunError(int code, CodeLocation where = CodeLocation::Here());
-// Ends the program with `exitCode`, writing `message` (if any) to the console first.
-[[noreturn]] void Halt(int exitCode, std::string message = {});
+// Inline: every port access and console call goes through them.
+inline Runtime& Rt() {
+  if (!internal::attached) [[unlikely]]
+    internal::NoMachine();
+  return *internal::attached;
+}
+inline pc::Machine& Pc() {
+  return Rt().GetMachine();
+}
 
-// "Runtime error 200 at 1A2B:0042."
-std::string RunErrorMessage(int code, CodeLocation where);
-
-// The nearest integer, halves away from zero, as a 32-bit signed value; runtime error 207 when
-// the magnitude rounds to 2^31 or more (or the value is not a number).
-std::int32_t Round(double value, CodeLocation where = CodeLocation::Here());
-
-// Fixed-point text of `value` with exactly `decimals` decimals (no decimal point for 0),
-// rounded halves away from zero on the exact binary value, "-" for negatives, padded with
-// leading blanks to at least `width` characters. A value that no Real holds (infinite or not a
-// number) gives "INF", "-INF" or "NAN".
-std::string FormatFixed(double value, int width, int decimals);
-
-}  // namespace sys
+}  // namespace platform

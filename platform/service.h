@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "platform/real.h"
-#include "platform/runtime.h"
+#include "platform/system.h"
 
 namespace vehicles {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pc/machine.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 #include "tests/support/test_host.h"
 #include "workbench/workbench.h"
 

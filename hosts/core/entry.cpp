@@ -27,8 +27,8 @@
 #endif
 #include "pc/machine.h"
 #include "platform/crt.h"
-#include "platform/machine_access.h"
 #include "platform/run_log.h"
+#include "platform/runtime.h"
 
 #ifdef PC_HAVE_TERMINAL
 #include <unistd.h>

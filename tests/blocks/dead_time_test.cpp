@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime.h"
+#include "platform/system.h"
 #include "tests/support/test_host.h"
 
 namespace {

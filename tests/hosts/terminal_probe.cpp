@@ -20,10 +20,10 @@
 #include "pc/font.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/machine_access.h"
 #include "platform/ports.h"
 #include "platform/real.h"
 #include "platform/runtime.h"
+#include "platform/system.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/machine_access.h"
 #include "platform/ports.h"
 #include "platform/real.h"
+#include "platform/runtime.h"
 
 namespace {
 

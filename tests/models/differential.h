@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/system.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "blocks/integrator.h"
-#include "platform/runtime.h"
+#include "platform/system.h"
 #include "tests/models/help_defaults.h"
 #include "tests/models/model_docs.h"
 #include "tests/models/model_run.h"

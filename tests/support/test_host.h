@@ -7,8 +7,8 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "platform/machine_access.h"
 #include "platform/runtime.h"
+#include "platform/system.h"
 
 namespace testing_support {
 

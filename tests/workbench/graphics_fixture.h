@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/machine_access.h"
+#include "platform/runtime.h"
 #include "tests/support/test_host.h"
 #include "tests/workbench/fake_model.h"
 #include "tests/workbench/picture.h"

@@ -1,5 +1,5 @@
 // Runtime conventions: checked reals, rounding, number formatting, runtime error texts.
-#include "platform/runtime.h"
+#include "platform/system.h"
 
 #include <gtest/gtest.h>
 
