@@ -1,8 +1,6 @@
 #include "pc/cp437.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace pc {
 
@@ -46,21 +44,37 @@ constexpr std::array<char16_t, 256> kToUnicode = {
 };
 // clang-format on
 
-// (Unicode, code) pairs sorted by Unicode, for the way back.
-struct ReverseTable {
-  std::array<std::pair<char16_t, std::uint8_t>, 256> entries{};
-  ReverseTable() {
-    for (int c = 0; c < 256; ++c) entries[c] = {kToUnicode[c], static_cast<std::uint8_t>(c)};
-    std::sort(entries.begin(), entries.end());
+// The way back, built from the table above: for each Unicode character in a range the code
+// that shows it (0 for none).
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> ReverseRange(char32_t first) {
+  std::array<std::uint8_t, N> table{};
+  // ASCII maps to itself before any table (so overlong forms of it find 0 here); character 0
+  // shows as ASCII's blank.
+  for (int c = 1; c < 256; ++c) {
+    const char32_t u = kToUnicode[static_cast<std::size_t>(c)];
+    if (u >= 0x80 && u >= first && u - first < N) table[u - first] = static_cast<std::uint8_t>(c);
   }
-};
-
-const ReverseTable& Reverse() {
-  static const ReverseTable table;
   return table;
 }
 
+// Every character of the code page lies in the two ranges.
+constexpr bool AllInRanges() {
+  for (const char16_t u : kToUnicode) {
+    if (!(u < 0x800 || (u >= detail::kSymbolsFirst && u - detail::kSymbolsFirst < 0x700))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(AllInRanges());
+
 }  // namespace
+
+namespace detail {
+const std::array<std::uint8_t, 0x800> kCp437BelowU800 = ReverseRange<0x800>(0);
+const std::array<std::uint8_t, 0x700> kCp437OfSymbols = ReverseRange<0x700>(kSymbolsFirst);
+}  // namespace detail
 
 char32_t Cp437ToUnicode(std::uint8_t c) {
   return kToUnicode[c];
@@ -68,12 +82,14 @@ char32_t Cp437ToUnicode(std::uint8_t c) {
 
 int UnicodeToCp437(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);  // ASCII, control codes included
-  if (u > 0xFFFF) return -1;
-  const auto& e = Reverse().entries;
-  const auto key = static_cast<char16_t>(u);
-  const auto it = std::lower_bound(e.begin(), e.end(), std::pair<char16_t, std::uint8_t>{key, 0});
-  if (it == e.end() || it->first != key) return -1;
-  return it->second;
+  int c = 0;
+  if (u < detail::kCp437BelowU800.size()) {
+    c = detail::kCp437BelowU800[u];
+  } else if (u >= detail::kSymbolsFirst &&
+             u - detail::kSymbolsFirst < detail::kCp437OfSymbols.size()) {
+    c = detail::kCp437OfSymbols[u - detail::kSymbolsFirst];
+  }
+  return c == 0 ? -1 : c;
 }
 
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {

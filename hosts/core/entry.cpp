@@ -92,7 +92,10 @@ std::unique_ptr<Display> MakeDisplay(Options& options, const char* name, std::st
 // The session of the chosen display with the options' key script.
 std::unique_ptr<Session> MakeSession(Options& options, const char* name, std::string& error) {
   KeyScript script;
-  if (options.haveKeys && !ParseKeyScript(options.keys, script, error)) return nullptr;
+  if (options.haveKeys && !(options.keysFromFile ? ParseKeyFile(options.keys, script, error)
+                                                 : ParseKeyScript(options.keys, script, error))) {
+    return nullptr;
+  }
   std::unique_ptr<Display> display = MakeDisplay(options, name, error);
   if (!display) return nullptr;
   return std::make_unique<Session>(std::move(display), std::move(script),

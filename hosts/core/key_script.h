@@ -16,8 +16,9 @@
 //                         of a script add up to at most 100000000 frames)
 //
 // A parsed script is compact: each item is one 16-bit entry (a key as its character code and
-// scan code), and the few directives sit in a side table with their file names in one pool,
-// so that a script of many megabytes costs about two bytes per key.
+// scan code), and the directives sit in a side table of 12 bytes each with their file names in
+// one pool. The parser counts the items before it stores them, so that nothing is allocated
+// twice or left unused: a script costs at most two bytes per byte of its text.
 #pragma once
 
 #include <cstdint>
@@ -46,28 +47,31 @@ class KeyScript {
   Item At(std::size_t index) const;
 
   void Clear();
-  void Reserve(std::size_t entries) { entries_.reserve(entries); }
-  void AddKey(pc::KeyStroke key);
-  void AddPath(Kind kind, std::string_view path);
-  void AddFrames(std::int64_t frames);
 
  private:
+  friend class KeyScriptParser;
+
   // A key's entry is its code in the low byte and its scan code in the high byte. Entry 0,
   // which no key has (a character key has a code other than 0, an extended key a scan code),
-  // stands for the next directive of `directives_`; `directiveOf_` maps entries to them.
+  // stands for the directive of `directives_` whose `at` is the entry's index.
   struct Directive {
-    std::int64_t frames = 0;
-    std::uint32_t pathStart = 0;
-    std::uint32_t pathSize = 0;
-    Kind kind = Kind::kKey;
+    std::uint32_t at = 0;               // the entry's index; rising through the table
+    std::uint32_t value = 0;            // kFrames: the frames; kSnap, kShot: where the path starts
+    std::uint32_t pathSizeAndKind = 0;  // the path's size, the kind in the top two bits
   };
+  static constexpr int kKindShift = 30;
+  static constexpr std::uint32_t kPathSizeMask = (1u << kKindShift) - 1;
   std::vector<std::uint16_t> entries_;
   std::vector<Directive> directives_;
-  std::vector<std::uint32_t> directiveAt_;  // the entry index of each directive, rising
   std::string paths_;
 };
 
 // Parses `script`; on failure returns false and describes the fault in `error`.
 bool ParseKeyScript(std::string_view script, KeyScript& items, std::string& error);
+
+// Parses the content of a --keys-file, which is the script KeyFileScript(content) (every line
+// end but a final one types Enter), without building that script: the same items and the same
+// messages (their byte numbers count in that script).
+bool ParseKeyFile(std::string_view content, KeyScript& items, std::string& error);
 
 }  // namespace hosts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return std::nullopt;
   std::string content;
+  // A regular file's size is known: the content is read into memory taken once.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size <= limit) content.reserve(static_cast<std::size_t>(size));
+  }
   char buffer[4096];
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
@@ -58,17 +65,20 @@ std::string KeyFileScript(std::string_view content) {
   } else if (content.ends_with('\n')) {
     content.remove_suffix(1);
   }
+  constexpr std::string_view kEnter = "{Enter}";
+  std::size_t lineEnds = 0;
+  for (const char c : content) lineEnds += c == '\n' ? 1 : 0;
   std::string script;
-  script.reserve(content.size());
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] == '\n') {
-      script += "{Enter}";
-    } else if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
-      script += "{Enter}";
-      ++i;
-    } else {
-      script += content[i];
-    }
+  script.reserve(content.size() + lineEnds * (kEnter.size() - 1));
+  // The lines as they are, each line end (LF or CR LF) as {Enter}.
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t lf = std::min(content.find('\n', at), content.size());
+    const std::size_t lineEnd =
+        lf > at && lf < content.size() && content[lf - 1] == '\r' ? lf - 1 : lf;
+    script.append(content.substr(at, lineEnd - at));
+    if (lf == content.size()) break;
+    script.append(kEnter);
+    at = lf + 1;
   }
   return script;
 }
@@ -83,13 +93,17 @@ bool TakeKeys(const std::string& script, Options& options, std::string& /*error*
 
 bool TakeKeysFile(const std::string& path, Options& options, std::string& error) {
   bool tooLarge = false;
-  const std::optional<std::string> content = ReadWholeFile(path, kMaxKeyScriptFileBytes, tooLarge);
+  std::optional<std::string> content = ReadWholeFile(path, kMaxKeyScriptFileBytes, tooLarge);
   if (!content) {
     error = tooLarge ? "key script file " + path + " is larger than 16 MiB"
                      : "cannot read key script file " + path;
     return false;
   }
-  return TakeKeys(KeyFileScript(*content), options, error);
+  // Kept as it is: the parser reads its line ends as Enter.
+  options.keys = std::move(*content);
+  options.keysFromFile = true;
+  options.haveKeys = true;
+  return true;
 }
 
 bool TakeFinalSnap(const std::string& path, Options& options, std::string& error) {
@@ -277,7 +291,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.haveKeys) {
     KeyScript items;
-    if (!ParseKeyScript(options.keys, items, error)) return false;
+    if (!(options.keysFromFile ? ParseKeyFile(options.keys, items, error)
+                               : ParseKeyScript(options.keys, items, error))) {
+      return false;
+    }
   }
   return true;
 }

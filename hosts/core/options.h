@@ -17,11 +17,12 @@ struct Options {
   int scale = 0;          // 0: chosen to fit the desktop
   bool aspect43 = false;  // --aspect 4:3: every screen at 4:3, as on the PC's monitor
   bool haveKeys = false;
-  std::string keys;         // the key script (from --keys or the file of --keys-file)
-  std::string finalSnap;    // --final-snap FILE
-  std::string exportPath;   // --export FILE.csv (the simulators only)
-  std::string recordPath;   // --record FILE
-  std::string capturePath;  // --capture FILE.gif
+  bool keysFromFile = false;  // `keys` is the content of a --keys-file (see ParseKeyFile)
+  std::string keys;           // the key script of --keys, or the file of --keys-file
+  std::string finalSnap;      // --final-snap FILE
+  std::string exportPath;     // --export FILE.csv (the simulators only)
+  std::string recordPath;     // --record FILE
+  std::string capturePath;    // --capture FILE.gif
 };
 
 // The largest key script file that --keys-file takes.

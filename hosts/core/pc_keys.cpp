@@ -134,6 +134,38 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The names of more than one character, looked up through an open-addressed table of the key
+// indices (kNoKey for an empty slot) by a hash of the name: key scripts name keys by the million.
+constexpr std::uint8_t kNoKey = 0xFF;
+constexpr std::size_t kNameSlots = 256;
+constexpr std::size_t NameSlot(std::string_view name) {
+  std::size_t h = name.size();
+  for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
+  return h % kNameSlots;
+}
+constexpr std::array<std::uint8_t, kNameSlots> kByName = [] {
+  std::array<std::uint8_t, kNameSlots> slots{};
+  for (auto& slot : slots) slot = kNoKey;
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    if (kTable[i].name.size() < 2) continue;
+    std::size_t at = NameSlot(kTable[i].name);
+    while (slots[at] != kNoKey) at = (at + 1) % kNameSlots;
+    slots[at] = static_cast<std::uint8_t>(i);
+  }
+  return slots;
+}();
+// The keys named by one character, by that character.
+constexpr std::array<std::uint8_t, 256> kByCharacter = [] {
+  std::array<std::uint8_t, 256> keys{};
+  for (auto& key : keys) key = kNoKey;
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    if (kTable[i].name.size() == 1) {
+      keys[static_cast<unsigned char>(kTable[i].name[0])] = static_cast<std::uint8_t>(i);
+    }
+  }
+  return keys;
+}();
+
 }  // namespace
 
 std::span<const PcKey> Table() {
@@ -141,11 +173,13 @@ std::span<const PcKey> Table() {
 }
 
 const PcKey* FindByName(std::string_view name) {
-  const bool letter = name.size() == 1;
-  for (const PcKey& key : kTable) {
-    if (key.name == name || (letter && key.name[0] == Lower(name[0]) && key.name.size() == 1)) {
-      return &key;
-    }
+  if (name.size() == 1) {
+    const std::uint8_t i = kByCharacter[static_cast<unsigned char>(Lower(name[0]))];
+    return i == kNoKey ? nullptr : &kTable[i];
+  }
+  for (std::size_t at = NameSlot(name); kByName[at] != kNoKey; at = (at + 1) % kNameSlots) {
+    const PcKey& key = kTable[kByName[at]];
+    if (key.name == name) return &key;
   }
   return nullptr;
 }

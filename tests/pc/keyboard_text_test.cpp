@@ -1,6 +1,7 @@
 // Keyboard buffer, text screen and code page 437 mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/cp437.h"
@@ -111,6 +112,38 @@ TEST(Cp437, Utf8DecoderRejectsMalformedSequencesByteByByte) {
   EXPECT_EQ(pc::DecodeUtf8(out, pos), U'☺');
   EXPECT_EQ(pc::DecodeUtf8(out, pos), U'\U0001F600');
   EXPECT_EQ(pos, out.size());
+}
+
+// The inline decoder of long texts against the decoder and the table, over every sequence of
+// up to three bytes (and the same cut short): the same code, 0 where they find none.
+TEST(Cp437, InlineUtf8LookUpAgreesWithDecoderAndTable) {
+  int mapped = 0;
+  auto check = [&](const std::string& text) {
+    std::size_t pos = 0;
+    const char32_t u = pc::DecodeUtf8(text, pos);
+    const int want = u == 0xFFFD ? 0 : std::max(pc::UnicodeToCp437(u), 0);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    int length = 0;
+    const int got = pc::Cp437OfUtf8(p, p + text.size(), length);
+    ASSERT_EQ(got, want) << std::hex << int(p[0]) << " " << text.size();
+    if (got != 0) {
+      EXPECT_EQ(static_cast<std::size_t>(length), pos);
+      ++mapped;
+    }
+  };
+  for (int b0 = 0; b0 < 256; ++b0) {
+    check(std::string(1, static_cast<char>(b0)));
+    if (b0 < 0xC0) continue;
+    for (int b1 = 0; b1 < 256; ++b1) {
+      const std::string two{static_cast<char>(b0), static_cast<char>(b1)};
+      check(two);
+      if (b0 < 0xE0 || (b1 & 0xC0) != 0x80) continue;
+      for (int b2 = 0; b2 < 256; ++b2) check(two + static_cast<char>(b2));
+    }
+  }
+  // ASCII but NUL, and the others that code page 437 shows once each: the 31 symbols of the
+  // control codes, the house of 127 and the 128 upper characters
+  EXPECT_EQ(mapped, 127 + 31 + 1 + 128);
 }
 
 }  // namespace
