@@ -75,6 +75,16 @@ class PaletteBuilder {
 
 }  // namespace
 
+GifWriter::Rect GifWriter::Union(const Rect& a, const Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.w, b.x + b.w);
+  const int bottom = std::max(a.y + a.h, b.y + b.h);
+  return Rect{left, top, right - left, bottom - top};
+}
+
 GifWriter::~GifWriter() {
   if (!gif_) return;
   std::string ignored;
@@ -83,6 +93,10 @@ GifWriter::~GifWriter() {
 
 int GifWriter::WriteToFile(GifFileType* gif, const std::uint8_t* data, int length) {
   auto* self = static_cast<GifWriter*>(gif->UserData);
+  if (self->holding_) {
+    self->held_.insert(self->held_.end(), data, data + length);
+    return length;
+  }
   return self->file_->Write(data, static_cast<std::size_t>(length)) ? length : 0;
 }
 
@@ -123,6 +137,8 @@ bool GifWriter::Fail(std::string& error) {
 }
 
 void GifWriter::Abandon() {
+  held_.clear();
+  holding_ = false;
   if (gif_) {
     int ignored = 0;
     EGifCloseFile(gif_, &ignored);
@@ -174,10 +190,11 @@ GifWriter::Rect GifWriter::Compared(const pc::Frame& frame, const pc::Rect* chan
   return Rect{left, top, right - left, bottom - top};
 }
 
-bool GifWriter::ChangedRect(const Rect& within, Rect& rect) const {
+bool GifWriter::ChangedRect(const Rect& within, const std::vector<pc::Rgb>& base,
+                            Rect& rect) const {
   if (within.w <= 0 || within.h <= 0) return false;
   const auto rowBytes = sizeof(pc::Rgb) * static_cast<std::size_t>(within.w);
-  auto canvasRow = [&](int y) { return &canvas_[static_cast<std::size_t>(y) * width_]; };
+  auto canvasRow = [&](int y) { return &base[static_cast<std::size_t>(y) * width_]; };
   auto nextRow = [&](int y) { return next_ + static_cast<std::size_t>(y) * width_; };
   const int x0 = within.x;
   const int x1 = within.x + within.w;  // past the last column to look at
@@ -234,7 +251,8 @@ void GifWriter::CopyRect(const Rect& rect, const pc::Rgb* from, std::vector<pc::
   }
 }
 
-void GifWriter::Encode(const Rect& rect, bool withTransparency) {
+void GifWriter::Encode(const Rect& rect, const std::vector<pc::Rgb>* base) {
+  const bool withTransparency = base != nullptr;
   // With transparency, index 0 is the transparent one: unchanged pixels need no look-up.
   constexpr std::uint8_t kTransparent = 0;
   constexpr std::uint8_t kChanged = 255;  // a mark until the pixel's colour is looked up
@@ -243,7 +261,6 @@ void GifWriter::Encode(const Rect& rect, bool withTransparency) {
   const auto w = static_cast<std::size_t>(rect.w);
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     const pc::Rgb* now = next_ + static_cast<std::size_t>(y) * width_ + rect.x;
-    const pc::Rgb* before = &canvas_[static_cast<std::size_t>(y) * width_ + rect.x];
     std::uint8_t* out = &pending_.indices[static_cast<std::size_t>(y - rect.y) * w];
     if (!withTransparency) {
       for (std::size_t x = 0; x < w; ++x) out[x] = palette.IndexOf(now[x]);
@@ -251,6 +268,7 @@ void GifWriter::Encode(const Rect& rect, bool withTransparency) {
     }
     // Mostly a few pixels of a row change: mark them all in one pass, then find the marks and
     // look up their colours.
+    const pc::Rgb* before = &(*base)[static_cast<std::size_t>(y) * width_ + rect.x];
     for (std::size_t x = 0; x < w; ++x) out[x] = now[x] == before[x] ? kTransparent : kChanged;
     std::uint8_t* end = out + w;
     for (auto* p = static_cast<std::uint8_t*>(std::memchr(out, kChanged, w)); p;) {
@@ -281,6 +299,36 @@ bool GifWriter::WriteHeader() {
 bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
                            const std::vector<pc::Rgb>& palette, int transparent, int disposal,
                            int delay) {
+  // The image before this one is final now; this one's bytes are kept back until the next.
+  if (!FlushHeld()) return false;
+  holding_ = true;
+  const bool written = PutImage(rect, indices, palette, transparent, disposal, delay);
+  holding_ = false;
+  return written;
+}
+
+bool GifWriter::FlushHeld() {
+  if (held_.empty()) return true;
+  const bool written = file_->Write(held_.data(), held_.size());
+  held_.clear();
+  if (!written) gif_->Error = E_GIF_ERR_WRITE_FAILED;
+  return written;
+}
+
+// The held image starts with its graphic control extension: introducer, label, size, flags,
+// then the delay (low byte first).
+int GifWriter::HeldDelay() const {
+  return held_[4] | (held_[5] << 8);
+}
+
+void GifWriter::SetHeldDelay(int delay) {
+  held_[4] = static_cast<std::uint8_t>(delay & 0xFF);
+  held_[5] = static_cast<std::uint8_t>(delay >> 8);
+}
+
+bool GifWriter::PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
+                         const std::vector<pc::Rgb>& palette, int transparent, int disposal,
+                         int delay) {
   GraphicsControlBlock control{};
   control.DisposalMode = disposal;
   control.UserInputFlag = false;
@@ -316,25 +364,90 @@ bool GifWriter::WritePending(pc::Nanos until) {
   if (!pending_.valid) return true;
   pending_.valid = false;
   const std::int64_t end = Centiseconds(until - origin_);
-  std::int64_t delay = std::max<std::int64_t>(kMinDelay, end - writtenCs_);
+  // Changes come at least kMinDelay apart (closer ones are merged); only the first frame, when
+  // it is all there is, may be shorter.
+  std::int64_t delay = std::max<std::int64_t>(pending_.first ? 0 : kMinDelay, end - writtenCs_);
   writtenCs_ += delay;
-  const int first = static_cast<int>(std::min<std::int64_t>(delay, kMaxDelay));
-  if (!WriteImage(pending_.rect, pending_.indices, pending_.palette, pending_.transparent,
-                  pending_.disposal, first)) {
-    return false;
-  }
-  delay -= first;
-  // A pause longer than one delay holds goes on as fully transparent one-pixel frames.
+  return WriteDelayed(pending_.rect, pending_.indices, pending_.palette, pending_.transparent,
+                      pending_.disposal, delay);
+}
+
+bool GifWriter::WriteDelayed(const Rect& rect, const std::vector<std::uint8_t>& indices,
+                             const std::vector<pc::Rgb>& palette, int transparent, int disposal,
+                             std::int64_t delay) {
+  // A pause longer than one delay holds goes on as fully transparent one-pixel frames, each
+  // at least kMinDelay long.
+  auto part = [&] {
+    std::int64_t n = std::min<std::int64_t>(delay, kMaxDelay);
+    if (delay - n > 0 && delay - n < kMinDelay) n -= kMinDelay;
+    delay -= n;
+    return static_cast<int>(n);
+  };
+  if (!WriteImage(rect, indices, palette, transparent, disposal, part())) return false;
   static const std::vector<std::uint8_t> kNothing{1};
   static const std::vector<pc::Rgb> kBlackAndClear{0, 0};
   while (delay > 0) {
-    const int part = static_cast<int>(std::min<std::int64_t>(delay, kMaxDelay));
-    if (!WriteImage(Rect{0, 0, 1, 1}, kNothing, kBlackAndClear, 1, DISPOSE_DO_NOT, part)) {
+    if (!WriteImage(Rect{0, 0, 1, 1}, kNothing, kBlackAndClear, 1, DISPOSE_DO_NOT, part())) {
       return false;
     }
-    delay -= part;
   }
   return true;
+}
+
+bool GifWriter::WriteLast(pc::Nanos end) {
+  if (!pending_.valid) return true;
+  const std::int64_t left = Centiseconds(end - origin_) - writtenCs_;
+  if (pending_.first || left >= kMinDelay || held_.size() < 6) return WritePending(end);
+  // The last screen came too late to be shown as long as a GIF holds a frame. It takes the
+  // time it lacks from the image before it, which is held back still; when that one has too
+  // little to spare, the last screen takes its place and its time, drawn whole.
+  pending_.valid = false;
+  const int before = HeldDelay();
+  if (before + left >= 2 * kMinDelay) {
+    SetHeldDelay(static_cast<int>(before + left - kMinDelay));
+    writtenCs_ += left;
+    return WriteImage(pending_.rect, pending_.indices, pending_.palette, pending_.transparent,
+                      pending_.disposal, kMinDelay);
+  }
+  held_.clear();
+  writtenCs_ += left;
+  next_ = canvas_.data();
+  const Rect whole{0, 0, width_, height_};
+  Encode(whole, nullptr);
+  pending_.valid = false;
+  return WriteImage(whole, pending_.indices, pending_.palette, pending_.transparent, DISPOSE_DO_NOT,
+                    static_cast<int>(before + left));
+}
+
+void GifWriter::Merge(const Rect& changed, pc::Nanos at) {
+  // The pending frame would be shown for less than a GIF holds a frame: the new screen takes
+  // its place from its start, stored against the screen before it.
+  CopyRect(changed, next_, canvas_);
+  pending_.at = at;
+  if (pending_.first) {
+    Encode(Rect{0, 0, width_, height_}, nullptr);
+    pending_.first = true;
+    return;
+  }
+  Rect rect;
+  if (ChangedRect(Union(changed, beforeDiff_), before_, rect)) {
+    Encode(rect, &before_);
+    beforeDiff_ = rect;
+    return;
+  }
+  // The screen is again the one before the pending frame: an empty frame stands for it.
+  SetEmptyPending();
+  beforeDiff_ = Rect{};
+}
+
+void GifWriter::SetEmptyPending() {
+  pending_.rect = Rect{0, 0, 1, 1};
+  pending_.indices.assign(1, 0);
+  pending_.palette.assign(2, 0);
+  pending_.transparent = 0;
+  pending_.disposal = DISPOSE_DO_NOT;
+  pending_.first = false;
+  pending_.valid = true;
 }
 
 bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error,
@@ -350,15 +463,20 @@ bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& erro
     const Rect whole{0, 0, width_, height_};
     canvas_.assign(static_cast<std::size_t>(width_) * height_, 0);
     before_ = canvas_;
-    Encode(whole, false);
+    Encode(whole, nullptr);
     pending_.first = true;
     Advance(whole, at, false);
     return true;
   }
   Compose(frame);
   Rect rect;
-  if (!ChangedRect(Compared(frame, changed), rect))
+  if (!ChangedRect(Compared(frame, changed), canvas_, rect)) {
     return true;  // the pending frame simply stays longer
+  }
+  if (Centiseconds(at - origin_) - writtenCs_ < kMinDelay) {
+    Merge(rect, at);
+    return true;
+  }
   // A change that only takes back the pending frame's (an animation step erased again) costs
   // next to nothing: the pending frame is stored to be undone after its time, and an empty
   // frame stands for the screen before it.
@@ -366,15 +484,9 @@ bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& erro
   if (undoesPending) pending_.disposal = DISPOSE_PREVIOUS;
   if (!WritePending(at)) return Fail(error);
   if (undoesPending) {
-    pending_.rect = Rect{0, 0, 1, 1};
-    pending_.indices.assign(1, 0);
-    pending_.palette.assign(2, 0);
-    pending_.transparent = 0;
-    pending_.disposal = DISPOSE_DO_NOT;
-    pending_.first = false;
-    pending_.valid = true;
+    SetEmptyPending();
   } else {
-    Encode(rect, true);
+    Encode(rect, &canvas_);
   }
   Advance(rect, at, undoesPending);
   return true;
@@ -405,7 +517,7 @@ bool GifWriter::Close(pc::Nanos end, std::string& error) {
     ok = AddFrame(blank, end, error);
     if (!ok) return false;
   }
-  if (!WritePending(std::max(end, pending_.at))) return Fail(error);
+  if (!WriteLast(std::max(end, pending_.at)) || !FlushHeld()) return Fail(error);
   int gifError = 0;
   const int closed = EGifCloseFile(gif_, &gifError);  // writes the trailer
   gif_ = nullptr;

@@ -43,8 +43,10 @@ class GifWriter {
   int StoredFrames() const { return stored_; }
 
   // GIF delays are whole hundredths of a second, and browsers stretch a delay below 2 of them
-  // to 10. So every stored frame stays at least this long; time lost so is made up at the next
-  // longer pause, so that the animation keeps to the session's clock wherever it can.
+  // to 10. So every stored frame stays at least this long, and the delays add up to the
+  // session's time: a frame that would be shown for less is merged into the next (the next
+  // screen shown from its start), and a last screen that came too late takes the time it
+  // lacks from the frame before it.
   static constexpr int kMinDelay = 2;
   // The longest delay of one frame (16 bits of hundredths).
   static constexpr int kMaxDelay = 65535;
@@ -63,16 +65,35 @@ class GifWriter {
     bool first = false;  // the animation's first frame, which nothing precedes
   };
 
+  static Rect Union(const Rect& a, const Rect& b);
   void Compose(const pc::Frame& frame);
-  // Where the frame being added differs from the canvas, looking only inside `within`.
-  bool ChangedRect(const Rect& within, Rect& rect) const;
+  // Where the frame being added differs from `base` (a canvas), looking only inside `within`.
+  bool ChangedRect(const Rect& within, const std::vector<pc::Rgb>& base, Rect& rect) const;
   // `changed` of AddFrame in the animation's pixels; the whole animation when not given or
   // when the frame does not fill it.
   Rect Compared(const pc::Frame& frame, const pc::Rect* changed) const;
-  void Encode(const Rect& rect, bool withTransparency);
+  // The pending frame: `rect` of the frame being added, the pixels equal to `base` in it
+  // transparent (none when `base` is null).
+  void Encode(const Rect& rect, const std::vector<pc::Rgb>* base);
+  // A pending frame that shows the screen before it again.
+  void SetEmptyPending();
+  // The frame being added replaces the pending one, which would be shown too briefly.
+  void Merge(const Rect& changed, pc::Nanos at);
   bool WritePending(pc::Nanos until);
+  // The pending frame as the last one, shown until `end`.
+  bool WriteLast(pc::Nanos end);
+  // An image shown for `delay`, continued by empty images past the longest delay.
+  bool WriteDelayed(const Rect& rect, const std::vector<std::uint8_t>& indices,
+                    const std::vector<pc::Rgb>& palette, int transparent, int disposal,
+                    std::int64_t delay);
+  // Writes the held image to the file and holds this one's bytes instead.
   bool WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
                   const std::vector<pc::Rgb>& palette, int transparent, int disposal, int delay);
+  bool PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
+                const std::vector<pc::Rgb>& palette, int transparent, int disposal, int delay);
+  bool FlushHeld();
+  int HeldDelay() const;
+  void SetHeldDelay(int delay);
   void Advance(const Rect& changed, pc::Nanos at, bool undone);
   bool SameAsBefore(const Rect& changed) const;
   void CopyRect(const Rect& rect, const pc::Rgb* from, std::vector<pc::Rgb>& to) const;
@@ -97,6 +118,11 @@ class GifWriter {
   Pending pending_;
   pc::Nanos origin_ = 0;        // the time of the first frame: the animation's start
   std::int64_t writtenCs_ = 0;  // the delays written so far, in hundredths
+  // The bytes of the last image written, kept back from the file until the next one comes,
+  // so that the end can still shorten its delay or replace it; `holding_` while giflib
+  // writes an image.
+  std::vector<std::uint8_t> held_;
+  bool holding_ = false;
   int stored_ = 0;
 };
 

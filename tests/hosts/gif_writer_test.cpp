@@ -132,14 +132,17 @@ TEST_F(GifWriterTest, DecodedFramesAreTheScreensThatChangedWithTheirRectanglesAn
     Add(screen, frameNumber++ * kFrame);  // unchanged: merged into the delay
     expected.push_back(screen);
   }
-  // A step drawn and erased again, twice, as an animation does.
+  // A step drawn and erased again, twice, as an animation does (each screen shown long enough
+  // for a frame of its own).
   const pc::Frame erased = screen;
   for (int i = 0; i < 2; ++i) {
     Fill(screen, 200, 300, 5, 5, pc::MakeRgb(85, 255, 85));
-    Add(screen, frameNumber++ * kFrame);
+    Add(screen, frameNumber * kFrame);
+    frameNumber += 2;
     expected.push_back(screen);
     screen = erased;
-    Add(screen, frameNumber++ * kFrame);
+    Add(screen, frameNumber * kFrame);
+    frameNumber += 2;
     expected.push_back(screen);
   }
 
@@ -175,7 +178,7 @@ TEST_F(GifWriterTest, SixteenColoursGetATableOfTheirOwn) {
   for (int i = 0; i < 8; ++i) Fill(screen, 40 * i, 0, 40, 480, pc::MakeRgb(i, i, 255 - i * 16));
   Add(screen, kFrame);
 
-  const std::vector<Shown> shown = Finish(2 * kFrame);
+  const std::vector<Shown> shown = Finish(4 * kFrame);
 
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].picture.pixels, screen.pixels);
@@ -206,14 +209,23 @@ TEST_F(GifWriterTest, MoreColoursThanATableHoldsTakeTheNearestEntry) {
   }
 }
 
-TEST_F(GifWriterTest, DelaysFollowTheSessionClockWithAtLeastTwoHundredthsPerFrame) {
-  // Given changes in three frames in a row, then none until one second, then one more
+std::vector<int> Delays(const std::vector<Shown>& shown) {
+  std::vector<int> delays;
+  for (const Shown& s : shown) delays.push_back(s.delay);
+  return delays;
+}
+
+TEST_F(GifWriterTest, DelaysAddUpToTheSessionTimeFramesTooShortMergedIntoTheNext) {
+  // Given a change in each of three frames in a row (0, 1.67 and 3.33 hundredths after the
+  // start), then none until one second, then one more
   ASSERT_TRUE(gif.Open(path, error)) << error;
   pc::Frame screen = Blank(640, 480);
   const pc::Nanos start = 5 * kFrame;  // the animation starts with its first frame
+  std::vector<pc::Frame> screens;
   for (int i = 0; i < 3; ++i) {
     Fill(screen, i, 0, 1, 1, pc::MakeRgb(255, 255, 255));
     Add(screen, start + i * kFrame);
+    screens.push_back(screen);
   }
   for (int i = 3; i < 60; ++i) Add(screen, start + i * kFrame);
   Fill(screen, 5, 5, 1, 1, pc::MakeRgb(255, 0, 0));
@@ -222,12 +234,77 @@ TEST_F(GifWriterTest, DelaysFollowTheSessionClockWithAtLeastTwoHundredthsPerFram
   // When the session ends at two seconds
   const std::vector<Shown> shown = Finish(start + 120 * kFrame);
 
-  // Then the frames of 1/60 s are held 2/100 s each, the time lost is made up in the pause,
-  // and the last frame lasts to the end
-  ASSERT_EQ(shown.size(), 4u);
-  std::vector<int> delays;
-  for (const Shown& s : shown) delays.push_back(s.delay);
-  EXPECT_EQ(delays, (std::vector<int>{2, 2, 96, 100}));
+  // Then the delays add up to the two seconds, none shorter than 2/100 s: the second screen
+  // at 2/100 s, the third (one hundredth later) in its place, the last to the end
+  EXPECT_EQ(Delays(shown), (std::vector<int>{2, 98, 100}));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].picture.pixels, screens[0].pixels);
+  EXPECT_EQ(shown[1].picture.pixels, screens[2].pixels);
+  EXPECT_EQ(shown[2].picture.pixels, screen.pixels);
+}
+
+TEST_F(GifWriterTest, AStepTakenBackWithinAHundredthLeavesAnEmptyFrame) {
+  // Given a screen, a step drawn at one second and erased 1/100 s later, a change at two
+  ASSERT_TRUE(gif.Open(path, error)) << error;
+  const pc::Nanos cs = 10'000'000;
+  pc::Frame screen = Blank(640, 480, pc::MakeRgb(0, 0, 170));
+  const pc::Frame before = screen;
+  Add(screen, 0);
+  Fill(screen, 10, 10, 20, 20, pc::MakeRgb(255, 255, 85));
+  Add(screen, 100 * cs);
+  Add(before, 101 * cs);
+  screen = before;
+  Fill(screen, 300, 300, 2, 2, pc::MakeRgb(255, 255, 255));
+  Add(screen, 200 * cs);
+
+  const std::vector<Shown> shown = Finish(300 * cs);
+
+  // Then the step, shown for less than a frame holds, is not stored: an empty frame shows the
+  // screen before it for its time
+  EXPECT_EQ(Delays(shown), (std::vector<int>{100, 100, 100}));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].picture.pixels, before.pixels);
+  EXPECT_EQ(shown[1].width * shown[1].height, 1);
+  EXPECT_EQ(shown[2].picture.pixels, screen.pixels);
+}
+
+TEST_F(GifWriterTest, ALastScreenShownTooBrieflyTakesItsTimeFromTheFrameBefore) {
+  const pc::Nanos cs = 10'000'000;
+  struct Case {
+    pc::Nanos second, third, end;  // when the second and third screens come, the session ends
+    std::vector<int> delays;
+    std::vector<int> screens;  // which screen each stored frame shows
+  };
+  const Case cases[] = {
+      // The third screen at 1.50 s, the end 1/100 s later: 2/100 s of the second's 50.
+      {100 * cs, 150 * cs, 151 * cs, {100, 49, 2}, {0, 1, 2}},
+      // The end in the same hundredth.
+      {100 * cs, 150 * cs, 150 * cs + cs / 3, {100, 48, 2}, {0, 1, 2}},
+      // The second screen 2/100 s before the third: too short to give, the third in its place.
+      {100 * cs, 102 * cs, 103 * cs, {100, 3}, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    // Given three screens, the last shortly before the session ends
+    ASSERT_TRUE(gif.Open(path, error)) << error;
+    std::vector<pc::Frame> screens{Blank(640, 480, pc::MakeRgb(0, 0, 170))};
+    screens.push_back(screens[0]);
+    Fill(screens[1], 0, 0, 8, 8, pc::MakeRgb(255, 255, 255));
+    screens.push_back(screens[1]);
+    Fill(screens[2], 600, 400, 8, 8, pc::MakeRgb(255, 0, 0));
+    Add(screens[0], 0);
+    Add(screens[1], c.second);
+    Add(screens[2], c.third);
+    // When it ends
+    const std::vector<Shown> shown = Finish(c.end);
+    // Then the delays add up to the session time, none below 2/100 s, and the last screen
+    // is shown
+    EXPECT_EQ(Delays(shown), c.delays) << c.end;
+    ASSERT_EQ(shown.size(), c.screens.size()) << c.end;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].picture.pixels, screens[static_cast<std::size_t>(c.screens[i])].pixels)
+          << c.end << " frame " << i;
+    }
+  }
 }
 
 TEST_F(GifWriterTest, APauseLongerThanOneDelayHoldsGoesOnInEmptyFrames) {
@@ -270,7 +347,7 @@ TEST_F(GifWriterTest, AScreenOfAnotherSizeIsCentredOnItsBorderColour) {
   pc::Frame text = Blank(640, 400, pc::MakeRgb(170, 170, 170));
   text.border = pc::MakeRgb(0, 170, 0);
   Add(text, kFrame);
-  const std::vector<Shown> shown = Finish(2 * kFrame);
+  const std::vector<Shown> shown = Finish(4 * kFrame);
   ASSERT_EQ(shown.size(), 2u);
   const pc::Frame& p = shown[1].picture;
   EXPECT_EQ(p.At(0, 39), text.border);
