@@ -123,7 +123,7 @@ void RunParser(benchmark::State& state, const std::string& text, Parse parse) {
   // The parser and the tokenizer in turns, the fastest pass of each.
   double parser = 1e9;
   double tokenizer = 1e9;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 100; ++i) {
     tokenizer =
         std::min(tokenizer, NanosPerByte(text, [&] { benchmark::DoNotOptimize(Tokenize(text)); }));
     parser = std::min(

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev clang-format clang-tidy pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  libgif-dev libjs-dygraphs python3 python3-pil libsdl2-dev xvfb xauth xdotool x11-utils x11-xkb-utils tmux
+  libgif-dev libcgif-dev libjs-dygraphs python3 python3-pil libsdl2-dev xvfb xauth xdotool x11-utils x11-xkb-utils tmux
   dpkg-dev lintian man-db groff-base desktop-file-utils
 )
 if [ "${1:-}" = "--web" ]; then

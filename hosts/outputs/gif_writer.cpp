@@ -353,11 +353,21 @@ bool GifWriter::PutImage(const Rect& rect, const std::vector<std::uint8_t>& indi
     gif_->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
     return false;
   }
-  // giflib keeps a copy of the table.
+  // giflib keeps a copy of the table, and writes the minimum code size that it implies: the
+  // table's bits, at least 2.
   const int described = EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map);
+  const int minCodeSize = std::max(2, map->BitsPerPixel);
   GifFreeMapObject(map);
-  return described != GIF_ERROR && EGifPutLine(gif_, const_cast<GifPixelType*>(indices.data()),
-                                               static_cast<int>(indices.size())) != GIF_ERROR;
+  if (described == GIF_ERROR) return false;
+  // The indices compressed here and handed over as they are, sub-block by sub-block.
+  lzw_.Compress(indices.data(), indices.size(), minCodeSize, compressed_);
+  for (std::size_t at = 0; at < compressed_.size(); at += compressed_[at] + 1u) {
+    if ((at == 0 ? EGifPutCode(gif_, minCodeSize, &compressed_[at])
+                 : EGifPutCodeNext(gif_, &compressed_[at])) == GIF_ERROR) {
+      return false;
+    }
+  }
+  return EGifPutCodeNext(gif_, nullptr) != GIF_ERROR;
 }
 
 bool GifWriter::WritePending(pc::Nanos until) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/outputs/checked_file.h"
+#include "hosts/outputs/gif_lzw.h"
 #include "pc/frame.h"
 #include "pc/host.h"
 
@@ -123,6 +124,8 @@ class GifWriter {
   // writes an image.
   std::vector<std::uint8_t> held_;
   bool holding_ = false;
+  GifLzw lzw_;
+  std::vector<std::uint8_t> compressed_;  // an image's compressed sub-blocks
   int stored_ = 0;
 };
 
