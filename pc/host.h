@@ -32,9 +32,10 @@ class Host {
   // once, after handing over whatever input has arrived.
   virtual void WaitInput(Machine& machine, InputWait wait) = 0;
 
-  // The program has read the retrace status at Now(); the status bit cannot change before
-  // `nextEdge`. A virtual clock jumps there; a real one sleeps until then. Either way no host
-  // core spins while a program polls the bit.
+  // The program reads the retrace status again before `nextEdge`, so that it could not see the
+  // bit change: the read waits for that edge. A virtual clock jumps there; a real one sleeps
+  // until then. Either way no host core spins while a program polls the bit, and a read that
+  // sees the bit change returns at the edge itself.
   virtual void AwaitEdge(Machine& machine, Nanos nextEdge) = 0;
 
   // One step of an animation has been drawn and should be visible for about one frame.

@@ -35,11 +35,19 @@ void OutByte(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t InByte(std::uint16_t port) {
   pc::Machine& m = platform::Pc();
-  const pc::Nanos now = m.Now();
+  pc::Nanos now = m.Now();
+  if (port == pc::VgaAdapter::kInputStatus1) {
+    // A read of the retrace status that could not differ from the read before waits for the
+    // edge first; so the read that sees the bit change returns at once, at the edge.
+    pc::Nanos& steadyUntil = platform::Rt().statusSteadyUntil;
+    if (now < steadyUntil) {
+      m.GetHost().AwaitEdge(m, steadyUntil);
+      now = m.Now();
+    }
+    steadyUntil = pc::VgaAdapter::NextEdge(now);
+  }
   const std::uint8_t value = m.Vga().InByte(port, now);
   Record(TraceEvent::Kind::kInByte, port, value);
-  if (port == pc::VgaAdapter::kInputStatus1)
-    m.GetHost().AwaitEdge(m, pc::VgaAdapter::NextEdge(now));
   return value;
 }
 

@@ -32,8 +32,10 @@ class Runtime {
   graph::internal::Graphics graphics;
   dos::internal::Buffers dosBuffers;
   std::vector<ports::TraceEvent>* portTrace = nullptr;  // while set, every access is appended
-  std::int32_t serviceCountdown = kServiceWork;         // work left before the next service
-  pc::RunLog* runLog = nullptr;                         // the host's record of a simulator's runs
+  // Input Status 1 as last read cannot change before this moment (the next retrace edge).
+  pc::Nanos statusSteadyUntil = 0;
+  std::int32_t serviceCountdown = kServiceWork;  // work left before the next service
+  pc::RunLog* runLog = nullptr;                  // the host's record of a simulator's runs
 
  private:
   pc::Machine* machine_;

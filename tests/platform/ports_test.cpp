@@ -100,6 +100,7 @@ TEST_F(PortsTest, WaitingForTheNextRetraceTakesAFewReads) {
                         {kFrame / 2, kFrame},
                         {3 * kFrame + 10, 4 * kFrame}};
   for (const Case& c : cases) {
+    pc.FreshRuntime();  // a program that has not read the status yet
     pc.host.now = c.start;
     int reads = 0;
     // Given the drawing unit's wait: until bit 3 is 0, then until it is 1,
@@ -109,8 +110,8 @@ TEST_F(PortsTest, WaitingForTheNextRetraceTakesAFewReads) {
     ++reads;
     // then it returns once the retrace has begun, after at most three reads (one per edge).
     EXPECT_LE(reads, 3) << c.start;
-    // The last read happened at the retrace's start; the clock now waits for its end.
-    EXPECT_EQ(pc.host.now, c.retraceStart + kRetrace) << c.start;
+    // The last read, at the retrace's start, saw the bit change: the program goes on there.
+    EXPECT_EQ(pc.host.now, c.retraceStart) << c.start;
   }
 }
 

@@ -390,17 +390,22 @@ TEST_F(VgaPlanarTest, RegistersLeftBehindByEachOperation) {
 
 // --- Retrace --------------------------------------------------------------------------------
 
-// A test host that notes the moment of every status read (the host gets control after each).
+// A test host that notes the moment of every status read: a read takes the clock once, and
+// once more after a wait for the edge, whose look before it is no read.
 class ClockHost : public testing_support::TestHost {
  public:
-  std::vector<pc::Nanos> reads;
-  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override {
+  mutable std::vector<pc::Nanos> reads;
+  pc::Nanos Now() const override {
     reads.push_back(now);
+    return now;
+  }
+  void AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) override {
+    reads.pop_back();
     TestHost::AwaitEdge(machine, nextEdge);
   }
 };
 
-TEST(VgaPlanarRetrace, WaitRetraceEndsWithTheFirstReadOfTheNextRetrace) {
+TEST(VgaPlanarRetrace, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   constexpr pc::Nanos kFrame = pc::VgaAdapter::kFrameNanos;
   constexpr pc::Nanos kRetrace = pc::VgaAdapter::kRetraceNanos;
   struct Case {
@@ -425,6 +430,7 @@ TEST(VgaPlanarRetrace, WaitRetraceEndsWithTheFirstReadOfTheNextRetrace) {
     machine.SetMode(pc::VideoMode::kVga640x480);
     host.now = c.start;
     vga_planar::WaitRetrace();
+    EXPECT_EQ(host.now, c.retraceStart) << "returns as the retrace begins";
     ASSERT_FALSE(host.reads.empty());
     EXPECT_EQ(host.reads.back(), c.retraceStart);
     for (std::size_t i = 0; i + 1 < host.reads.size(); ++i) {
