@@ -61,11 +61,11 @@ TEST_F(PortsTest, AccessesReachTheAttachedAdapterAndAreTraced) {
   EXPECT_EQ(vga().Gc(0x08), 0xFF);
 }
 
-TEST_F(PortsTest, InputStatusOneIsTakenNowThenTheClockMovesToTheNextEdge) {
+TEST_F(PortsTest, InputStatusOneIsTakenNowAndARepeatedReadWaitsForTheNextEdge) {
   struct Case {
     pc::Nanos now;
     std::uint8_t value;
-    pc::Nanos after;
+    pc::Nanos nextEdge;
   };
   const Case cases[] = {{0, 0x08, kRetrace},
                         {kRetrace - 1, 0x08, kRetrace},
@@ -73,13 +73,16 @@ TEST_F(PortsTest, InputStatusOneIsTakenNowThenTheClockMovesToTheNextEdge) {
                         {5 * kFrame - 1, 0x00, 5 * kFrame},
                         {5 * kFrame, 0x08, 5 * kFrame + kRetrace}};
   for (const Case& c : cases) {
+    pc.FreshRuntime();
     // Given the host's clock at a moment,
     pc.host.now = c.now;
-    // when the program reads Input Status 1,
-    const std::uint8_t value = ports::InByte(0x3DA);
-    // then it gets the bit of that moment and the host has been asked to wait for the edge.
-    EXPECT_EQ(value, c.value) << c.now;
-    EXPECT_EQ(pc.host.now, c.after) << c.now;
+    // when the program reads Input Status 1, it gets the bit of that moment at once;
+    EXPECT_EQ(ports::InByte(0x3DA), c.value) << c.now;
+    EXPECT_EQ(pc.host.now, c.now) << c.now;
+    // a second read, which could not see a change before the next edge, waits for the edge
+    // and sees the bit change there.
+    EXPECT_EQ(ports::InByte(0x3DA), c.value ^ 0x08) << c.now;
+    EXPECT_EQ(pc.host.now, c.nextEdge) << c.now;
   }
   // Other ports are no blocking point.
   pc.host.now = 1234;
