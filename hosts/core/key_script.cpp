@@ -30,7 +30,7 @@ KeyScript::Item KeyScript::At(std::size_t index) const {
       directives_.begin(), directives_.end(), index,
       [](const Directive& d, std::size_t i) { return static_cast<std::size_t>(d.at) < i; });
   const Directive& d = *at;
-  const auto kind = static_cast<Kind>(d.pathSizeAndKind >> kKindShift);
+  const auto kind = static_cast<Kind>((d.pathSizeAndKind >> kKindShift) + 1);
   if (kind == Kind::kFrames) return {kind, {}, {}, d.value};
   return {kind, {}, std::string_view(paths_).substr(d.value, d.pathSizeAndKind & kPathSizeMask), 0};
 }
@@ -106,6 +106,13 @@ class KeyScriptParser {
     const std::uint64_t x = w ^ (kOnes * byte);
     return (x - kOnes) & ~x & kTops;
   }
+  // Whether the brace group's name of `size` bytes at `name` is the key table's Pause, which
+  // gives no key but a directive.
+  static bool IsPauseName(const unsigned char* name, std::size_t size) {
+    return size == 5 && name[0] == 'P' &&
+           std::string_view(reinterpret_cast<const char*>(name), size) == "Pause";
+  }
+
   // Where the brace group opened at `open` ends: at its "}", or in a key file at a line end
   // before it (whose {Enter} closes the group in the file's script); `end_` when never closed.
   [[gnu::always_inline]] const unsigned char* GroupEnd(const unsigned char* open) const {
@@ -133,7 +140,7 @@ class KeyScriptParser {
         if (close == end) break;  // never closed: the second pass stops there
         ++n.items;
         const auto size = static_cast<std::size_t>(close - p - 1);
-        if (size > 0 && (p[1] == 's' || p[1] == 'f')) {
+        if (size > 0 && (p[1] == 's' || p[1] == 'f' || IsPauseName(p + 1, size))) {
           ++n.directives;
           if (p[1] == 's' && size > 5) n.pathBytes += size - 5;
         }
@@ -264,6 +271,10 @@ class KeyScriptParser {
         *out_++ = entry;
         return true;
       }
+      if (IsPauseName(reinterpret_cast<const unsigned char*>(name.data()), name.size())) {
+        AddDirective(KeyScript::Kind::kPause, 0, 0);
+        return true;
+      }
     } else if (name.substr(0, 5) == "snap:" || name.substr(0, 5) == "shot:") {
       const std::string_view path = name.substr(5);
       const bool snap = name[1] == 'n';
@@ -339,7 +350,7 @@ class KeyScriptParser {
   void AddDirective(KeyScript::Kind kind, std::uint32_t value, std::uint32_t pathSize) {
     const auto at = static_cast<std::uint32_t>(out_ - items_.entries_.data());
     items_.directives_.push_back(
-        {at, value, pathSize | (static_cast<std::uint32_t>(kind) << KeyScript::kKindShift)});
+        {at, value, pathSize | ((static_cast<std::uint32_t>(kind) - 1) << KeyScript::kKindShift)});
     *out_++ = 0;
   }
 

@@ -14,6 +14,8 @@
 //                         is doing
 //   {frames:N}            hold the items after it until N more frames have passed (the holds
 //                         of a script add up to at most 100000000 frames)
+//   {Pause}               the PC's Pause key: the program is suspended until the next key of
+//                         the script, which is consumed; the holds between pass meanwhile
 //
 // A parsed script is compact: each item is one 16-bit entry (a key as its character code and
 // scan code), and the directives sit in a side table of 12 bytes each with their file names in
@@ -32,7 +34,7 @@ namespace hosts {
 
 class KeyScript {
  public:
-  enum class Kind : std::uint8_t { kKey, kSnap, kShot, kFrames };
+  enum class Kind : std::uint8_t { kKey, kSnap, kShot, kFrames, kPause };
 
   // One item as the player sees it.
   struct Item {
@@ -55,9 +57,10 @@ class KeyScript {
   // which no key has (a character key has a code other than 0, an extended key a scan code),
   // stands for the directive of `directives_` whose `at` is the entry's index.
   struct Directive {
-    std::uint32_t at = 0;               // the entry's index; rising through the table
-    std::uint32_t value = 0;            // kFrames: the frames; kSnap, kShot: where the path starts
-    std::uint32_t pathSizeAndKind = 0;  // the path's size, the kind in the top two bits
+    std::uint32_t at = 0;     // the entry's index; rising through the table
+    std::uint32_t value = 0;  // kFrames: the frames; kSnap, kShot: where the path starts
+    // The path's size, and in the top two bits the kind less one (a key is no directive).
+    std::uint32_t pathSizeAndKind = 0;
   };
   static constexpr int kKindShift = 30;
   static constexpr std::uint32_t kPathSizeMask = (1u << kKindShift) - 1;

@@ -61,7 +61,7 @@ constexpr PcKey Digit(std::string_view name, std::string_view dom, int hid, char
           true};
 }
 
-constexpr std::array<PcKey, 64> kTable = {{
+constexpr std::array<PcKey, 65> kTable = {{
     {"Enter", "Enter", 40, 88, "NumpadEnter", C(13, 28), C(13, 28), C(10, 28), X(28), false},
     {"Esc", "Escape", 41, 0, "", C(27, 1), C(27, 1), C(27, 1), X(1), false},
     {"Backspace", "Backspace", 42, 0, "", C(8, 14), C(8, 14), C(127, 14), X(14), false},
@@ -128,6 +128,8 @@ constexpr std::array<PcKey, 64> kTable = {{
     Digit("0", "Digit0", 39, ')', 11, kNone, 129),
     Digit("-", "Minus", 45, '_', 12, C(31, 12), 130),
     Digit("=", "Equal", 46, '+', 13, kNone, 131),
+    // Pause enters nothing into the buffer: the BIOS holds the program until the next key.
+    {"Pause", "Pause", 72, 0, "", kNone, kNone, kNone, kNone, false},
 }};
 
 char Lower(char c) {
@@ -167,6 +169,10 @@ constexpr std::array<std::uint8_t, 256> kByCharacter = [] {
 }();
 
 }  // namespace
+
+bool IsPause(const PcKey& key) {
+  return key.name == "Pause";
+}
 
 std::span<const PcKey> Table() {
   return kTable;

@@ -35,6 +35,10 @@ struct PcKey {
   bool typesCharacter;
 };
 
+// Whether `key` is Pause, for which the PC gives no stroke: it suspends the program until the
+// next key, which it consumes (Session::Pause).
+bool IsPause(const PcKey& key);
+
 // Every key of the table.
 std::span<const PcKey> Table();
 

@@ -42,25 +42,31 @@ class MeetTarget {
 
 }  // namespace
 
-Session::Session(std::unique_ptr<Display> display, KeyScript script, std::string name)
+Session::Session(std::unique_ptr<Display> display, KeyScript script, std::string name,
+                 std::unique_ptr<Clock> clock)
     : display_(std::move(display)),
       script_(std::move(script)),
       name_(std::move(name)),
-      real_(display_->RealClock()) {}
+      clock_(clock ? std::move(clock) : MakeClock(display_->RealClock())),
+      real_(clock_->Real()) {}
 
 Session::~Session() = default;
 
 pc::Nanos Session::Elapsed() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              start_)
-      .count();
+  return clock_->Elapsed();
 }
 
 pc::Nanos Session::Now() const {
-  return real_ ? Elapsed() - heldBack_ : now_;
+  if (paused_) return pausedAt_;
+  return real_ ? Elapsed() - heldBack_ : Elapsed();
 }
 
 bool Session::Type(pc::Machine& machine, pc::KeyStroke key) {
+  if (paused_) {
+    // The key that ends a pause is consumed, as the PC's keyboard handler consumes it.
+    paused_ = false;
+    return true;
+  }
   if (typedCount_ == 0 && !machine.Keys().Full()) {
     Deliver(machine, key);
     return true;
@@ -84,14 +90,15 @@ void Session::Deliver(pc::Machine& machine, pc::KeyStroke key) {
 }
 
 void Session::PresentNow(pc::Machine& machine) {
+  PresentAt(machine, Now());
+}
+
+void Session::PresentAt(pc::Machine& machine, pc::Nanos at) {
   presentPending_ = false;
-  if (real_) {
-    const pc::Nanos interval = display_->PresentInterval();
-    nextPresent_ = (Now() / interval + 1) * interval;
-  }
+  if (real_) nextPresent_ = at + display_->PresentInterval();
   display_->Present(machine);
   // The frame just shown; nothing has run since that could change the screen.
-  if (real_ && capture_ && begun_) CaptureFrame(machine, Now());
+  if (real_ && capture_ && begun_) CaptureFrame(machine, at);
 }
 
 bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
@@ -136,7 +143,7 @@ bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::s
   if (real_) {
     if (begun_) CaptureFrame(machine, Now());
   } else {
-    nextCaptureFrame_ = (now_ + kFrame - 1) / kFrame;
+    nextCaptureFrame_ = (Now() + kFrame - 1) / kFrame;
   }
   return true;
 }
@@ -147,8 +154,8 @@ bool Session::StopCapture(pc::Machine& machine, std::string& error) {
   if (real_) {
     CaptureFrame(machine, Now());
   } else {
-    CaptureFrames(machine, now_);
-    CaptureFrame(machine, now_);
+    CaptureFrames(machine, Now());
+    CaptureFrame(machine, Now());
   }
   std::unique_ptr<GifWriter> gif = std::move(capture_);
   return gif->Close(std::max(Now(), lastCaptureAt_), error);
@@ -207,6 +214,12 @@ void Session::Meet(pc::Machine& machine, bool atInput) {
         Deliver(machine, item.key);
         reachedAt_ = now;
         break;
+      case KeyScript::Kind::kPause:
+        ++next_;
+        reachedAt_ = now;
+        BeginPause();
+        HoldPaused(machine);
+        continue;
       case KeyScript::Kind::kSnap:
         // The keys before it taken, and the program asking again.
         if (!atInput || !keys.Empty()) goto played;
@@ -248,27 +261,105 @@ void Session::CheckClosed() {
   }
 }
 
+void Session::AfterEvents(pc::Machine& machine) {
+  CheckClosed();
+  if (paused_ && std::uncaught_exceptions() == 0) HoldPaused(machine);
+}
+
+void Session::Pause() {
+  BeginPause();
+}
+
+void Session::BeginPause() {
+  if (paused_) return;
+  pausedAt_ = Now();
+  pauseStart_ = Elapsed();
+  paused_ = true;
+}
+
+void Session::HoldPaused(pc::Machine& machine) {
+  // The program's clock stands at the moment of the pause; the pause has a clock of its own,
+  // on which the script's holds pass (the user waiting before the next key).
+  const pc::Nanos start = pauseStart_;
+  const std::size_t itemAtPause = next_;
+  pc::Nanos pauseNow = 0;
+  pc::Nanos reached = 0;  // pause time at which the script reached its current item
+  display_->ShowStatus(name_ + " - paused");
+  PresentNow(machine);
+  while (paused_) {
+    CheckClosed();
+    if (real_) pauseNow = Elapsed() - start;
+    // The script plays up to the key that ends the pause, which is consumed.
+    pc::Nanos due = kForever;
+    while (paused_ && next_ < script_.Size()) {
+      const KeyScript::Item item = script_.At(next_);
+      if (item.kind == KeyScript::Kind::kSnap) break;  // for the program's next request
+      if (item.kind == KeyScript::Kind::kFrames) {
+        due = reached + item.frames * kFrame;
+        if (pauseNow < due) break;
+        reached = due;
+        due = kForever;
+      }
+      if (item.kind == KeyScript::Kind::kShot) TakeSnapshot(machine, item.path);
+      if (item.kind == KeyScript::Kind::kKey) paused_ = false;
+      ++next_;
+    }
+    if (!paused_) break;
+    if (!real_ && due != kForever) {
+      pauseNow = due;  // nothing can happen before then
+      continue;
+    }
+    if (!real_ && due == kForever && display_->EndWhenScriptUsedUp()) {
+      throw pc::Termination{pc::EndKind::kSessionEnd,
+                            124,
+                            {},
+                            name_ + ": the key script is used up and the program is paused"};
+    }
+    // Waits in the program's clock, which stands still: the time left of the hold.
+    display_->Wait(*this, machine,
+                   real_ && due != kForever ? pausedAt_ + (due - pauseNow) : kForever);
+    CheckClosed();
+  }
+  // The items reached in the pause count from the program's moment of the pause; a hold that
+  // the pause interrupted goes on where it stood.
+  if (next_ != itemAtPause) reachedAt_ = pausedAt_;
+  if (real_) heldBack_ += Elapsed() - start;
+  display_->ShowStatus(status_);
+  presentPending_ = true;
+}
+
+bool Session::FrameSynced() const {
+  return Now() - frameMetAt_ < kComputingNanos;
+}
+
 void Session::PresentIfDue(pc::Machine& machine) {
   if (presentPending_ && Now() >= nextPresent_) PresentNow(machine);
 }
 
+void Session::PresentBoundary(pc::Machine& machine, pc::Nanos until) {
+  const pc::Nanos boundary = until / kFrame * kFrame;
+  if (presentPending_ && boundary >= Now() && boundary >= nextPresent_) {
+    PresentAt(machine, boundary);
+  }
+}
+
 void Session::AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd) {
-  while (now_ < t) {
+  while (Now() < t) {
     pc::Nanos step = std::min(t, NextDue());
     bool boundary = false;
     if (display_->FrameByFrame()) {
-      const pc::Nanos next = (now_ / kFrame + 1) * kFrame;
+      const pc::Nanos next = (Now() / kFrame + 1) * kFrame;
       if (next <= step) {
         step = next;
         boundary = true;
       }
     }
-    now_ = std::max(now_, step);
-    if (meetAtEnd || now_ < t) Meet(machine, false);
+    clock_->MoveTo(step);
+    if (meetAtEnd || Now() < t) Meet(machine, false);
     if (boundary) {
       presentPending_ = true;
       display_->FrameReached(*this, machine);
-      CheckClosed();
+      AfterEvents(machine);
     }
   }
 }
@@ -276,11 +367,11 @@ void Session::AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd) {
 void Session::SleepUntil(pc::Machine& machine, pc::Nanos until) {
   for (;;) {
     display_->Poll(*this, machine);
-    CheckClosed();
+    AfterEvents(machine);
     Meet(machine, false);
     // Present while there is time before `until`: once there, the program goes on at once.
     if (Now() >= until) return;
-    PresentIfDue(machine);
+    PresentBoundary(machine, until);
     if (Now() >= until) return;
     display_->Wait(*this, machine, std::min(until, NextDue()));
   }
@@ -291,7 +382,7 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
   pc::Keyboard& keys = machine.Keys();
   for (;;) {
     display_->Poll(*this, machine);
-    CheckClosed();
+    AfterEvents(machine);
     Meet(machine, true);
     if (!keys.Empty()) {
       quickPolls_ = 0;
@@ -300,39 +391,47 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
     const pc::Nanos due = NextDue();
     if (wait == pc::InputWait::kPoll) timingSeen_ = true;
     if (!real_) {
+      if (due == kForever && typedCount_ == 0 && display_->EndWhenScriptUsedUp()) {
+        // Nobody can type: the program would wait for ever, testing or not.
+        throw pc::Termination{
+            pc::EndKind::kSessionEnd,
+            124,
+            {},
+            name_ + (wait == pc::InputWait::kPoll ? ": the key script is used up and the program "
+                                                    "tests for a key"
+                                                  : ": the key script is used up and the program "
+                                                    "waits for input")};
+      }
       if (wait == pc::InputWait::kPoll) {
         // What comes due at the end of the test is found by the next one.
-        AdvanceTo(machine, std::min(now_ + kPollNanos, due), false);
+        AdvanceTo(machine, std::min(Now() + kPollNanos, due), false);
         return;
       }
       if (due != kForever) {
         AdvanceTo(machine, due);  // nothing can happen before then
         continue;
       }
-      if (display_->EndWhenScriptUsedUp()) {
-        throw pc::Termination{
-            pc::EndKind::kSessionEnd,
-            124,
-            {},
-            name_ + ": the key script is used up and the program waits for input"};
-      }
       PresentNow(machine);
       display_->Wait(*this, machine, kForever);
       continue;
     }
-    PresentIfDue(machine);
     if (wait == pc::InputWait::kPoll) {
+      // A program drawing in step with the frame clock is shown at its waits for it.
+      if (!FrameSynced()) PresentIfDue(machine);
       const pc::Nanos now = Now();
       quickPolls_ = now - lastPoll_ < kQuickPollNanos ? quickPolls_ + 1 : 0;
       if (quickPolls_ >= kQuickPollsBeforeNap) {
         quickPolls_ = 0;
-        display_->Wait(*this, machine, std::min((now / kFrame + 1) * kFrame, due));
-        CheckClosed();
+        const pc::Nanos until = std::min((now / kFrame + 1) * kFrame, due);
+        PresentBoundary(machine, until);
+        display_->Wait(*this, machine, until);
+        AfterEvents(machine);
         Meet(machine, true);
       }
       lastPoll_ = Now();
       return;
     }
+    PresentIfDue(machine);
     display_->Wait(*this, machine, std::min(due, presentPending_ ? nextPresent_ : kForever));
   }
 }
@@ -351,6 +450,7 @@ void Session::AwaitEdge(pc::Machine& machine, pc::Nanos nextEdge) {
   // Late past the state after the edge too: hold the clock back so the program sees it.
   const pc::Nanos now = Now();
   if (now >= pc::VgaAdapter::NextEdge(nextEdge)) heldBack_ += now - nextEdge;
+  frameMetAt_ = Now();
 }
 
 void Session::Pace(pc::Machine& machine) {
@@ -358,22 +458,24 @@ void Session::Pace(pc::Machine& machine) {
   quickPolls_ = 0;
   timingSeen_ = true;
   if (!real_) {
-    const MeetTarget target(meetTarget_, BoundaryFrom(now_ + kFrame));
-    AdvanceTo(machine, now_ + kFrame);
+    const pc::Nanos until = Now() + kFrame;
+    const MeetTarget target(meetTarget_, BoundaryFrom(until));
+    AdvanceTo(machine, until);
     return;
   }
-  // The step just drawn is presented at once (or at the next step when this frame has been
-  // presented already); then the step lasts until the next frame.
+  // The step just drawn is the picture of the next frame boundary, presented at once (unless
+  // the display's interval leaves that frame out); then the step lasts until that boundary.
   const pc::Nanos until = (Now() / kFrame + 1) * kFrame;
   const MeetTarget target(meetTarget_, until);
   SleepUntil(machine, until);
+  frameMetAt_ = Now();
 }
 
 void Session::Service(pc::Machine& machine) {
   if (!real_) {
     // Computing takes no virtual time; a browser still wants its page answered.
     display_->Poll(*this, machine);
-    CheckClosed();
+    AfterEvents(machine);
     return;
   }
   const pc::Nanos now = Now();
@@ -381,9 +483,11 @@ void Session::Service(pc::Machine& machine) {
   nextService_ = now + kServiceNanos;
   presentPending_ = true;
   display_->Poll(*this, machine);
-  CheckClosed();
+  AfterEvents(machine);
   Meet(machine, false);
-  PresentIfDue(machine);
+  // Drawing in step with the frame clock is shown at the waits for it, never half done; a
+  // program computing for long is shown as it stands.
+  if (!FrameSynced()) PresentIfDue(machine);
 }
 
 void Session::Begin(pc::Machine& machine) {

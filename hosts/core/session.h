@@ -3,8 +3,18 @@
 // A front end is a Display: it turns the screen into its pixels or cells and its input events
 // into PC keys, and waits for those events; everything else is here, once.
 //
-// The clock is virtual (headless, web: computing takes no time, a wait for the retrace or a
-// pacing point moves the clock on) or the steady clock (window, terminal: waits sleep).
+// The clock (hosts/core/clock.h) is virtual (headless, web: computing takes no time, a wait for
+// the retrace or a pacing point moves the clock on) or the steady clock (window, terminal: waits
+// sleep).
+//
+// What a display shows is the screen as scanned at a frame boundary, as a monitor shows it: with
+// the steady clock the screen is presented where the program waits through a boundary (a
+// retrace wait, a pacing point, a key wait), never from the middle of a drawing between them;
+// only a program that computes for several frames without meeting the frame clock (a long run)
+// is presented as it stands while it computes, so that it is seen growing.
+//
+// Pause (the PC's Pause key, {Pause} in a script) suspends the program until the next key,
+// which is consumed; meanwhile the program's clock stands still and the status says so.
 //
 // Hook points, for features built on the session:
 //   - every key that enters the keyboard buffer goes through Deliver(): the script's keys and
@@ -18,12 +28,12 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "hosts/core/clock.h"
 #include "hosts/core/display.h"
 #include "hosts/core/key_script.h"
 #include "hosts/outputs/key_recorder.h"
@@ -42,8 +52,14 @@ class Session final : public pc::Host {
   // polling only the keyboard still sees time pass.
   static constexpr pc::Nanos kPollNanos = 1'000'000;
 
-  // `name` prefixes the notes on standard error.
-  Session(std::unique_ptr<Display> display, KeyScript script, std::string name);
+  // Real clock: how long a program may compute without meeting the frame clock (a retrace
+  // wait, a pacing point) before the screen is presented as it stands.
+  static constexpr pc::Nanos kComputingNanos = 3 * pc::VgaAdapter::kFrameNanos;
+
+  // `name` prefixes the notes on standard error. Without `clock`, the display's choice
+  // (Display::RealClock).
+  Session(std::unique_ptr<Display> display, KeyScript script, std::string name,
+          std::unique_ptr<Clock> clock = nullptr);
   ~Session() override;
 
   // pc::Host
@@ -66,6 +82,11 @@ class Session final : public pc::Host {
   // contact with the session, with exit status 0.
   void Close() { closed_ = true; }
   bool Closed() const { return closed_; }
+  // For the display: the user pressed Pause. The program stops at its next contact with the
+  // session until the next key, which ends the pause and is consumed; the clock stands still
+  // meanwhile. Pause while paused changes nothing.
+  void Pause();
+  bool Paused() const { return paused_; }
 
   // The hook points (see the top of this file).
   void Deliver(pc::Machine& machine, pc::KeyStroke key);
@@ -73,7 +94,10 @@ class Session final : public pc::Host {
   void TakeSnapshot(pc::Machine& machine, std::string_view path);
 
   // A simulator's parameters, shown as the display's status line.
-  void ShowParameters(const std::string& line) { display_->ShowStatus(line); }
+  void ShowParameters(const std::string& line) {
+    status_ = line;
+    display_->ShowStatus(line);
+  }
 
   // --record: every key that enters the keyboard buffer is written to `recorder`.
   void Record(std::unique_ptr<KeyRecorder> recorder) { recorder_ = std::move(recorder); }
@@ -97,7 +121,19 @@ class Session final : public pc::Host {
   // The time of the script's next timed item ({frames:N}, {shot:}); kForever when none is next.
   pc::Nanos NextDue() const;
   void CheckClosed();
+  // After the display has handled its events: a close ends the session, a Pause holds it.
+  void AfterEvents(pc::Machine& machine);
+  // The pause: the script plays on in the pause's own time, and the next key ends it.
+  void HoldPaused(pc::Machine& machine);
+  void BeginPause();
+  // Real clock: whether the program has met the frame clock lately (it draws in step with it).
+  bool FrameSynced() const;
   void PresentIfDue(pc::Machine& machine);
+  // Real clock: the program waits until `until` without touching the screen, so the screen is
+  // the picture of the last frame boundary up to `until`; presented if that frame is due.
+  void PresentBoundary(pc::Machine& machine, pc::Nanos until);
+  // Presents the screen as the picture of moment `at`.
+  void PresentAt(pc::Machine& machine, pc::Nanos at);
   // Virtual clock: moves it to `t`, stopping at every scripted moment (and, frame by frame, at
   // every frame boundary) on the way; the script plays at `t` too unless `meetAtEnd` is false.
   void AdvanceTo(pc::Machine& machine, pc::Nanos t, bool meetAtEnd = true);
@@ -107,15 +143,15 @@ class Session final : public pc::Host {
   std::unique_ptr<Display> display_;
   KeyScript script_;
   std::string name_;
+  std::unique_ptr<Clock> clock_;
   const bool real_;
+  std::string status_;  // the status line the program's side last showed
 
   // The script player.
   std::size_t next_ = 0;     // the next item
   pc::Nanos reachedAt_ = 0;  // when the script reached it
 
   // The clock.
-  pc::Nanos now_ = 0;  // virtual
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   // How far the real frame clock is behind the steady clock: when a sleep towards a retrace
   // edge wakes so late that the awaited state is over again, the clock is held back to the
   // edge, so that a program polling the short retrace never misses it.
@@ -123,6 +159,12 @@ class Session final : public pc::Host {
   int quickPolls_ = 0;
   pc::Nanos lastPoll_ = 0;
   pc::Nanos nextService_ = 0;
+  // Real clock: when the program last met the frame clock (a retrace wait, a pacing point).
+  pc::Nanos frameMetAt_ = -kComputingNanos;
+  // The pause.
+  bool paused_ = false;
+  pc::Nanos pausedAt_ = 0;    // the program's clock while paused
+  pc::Nanos pauseStart_ = 0;  // the session clock when the pause began
 
   // The type-ahead queue, a ring.
   std::array<pc::KeyStroke, kTypeAhead> typed_{};

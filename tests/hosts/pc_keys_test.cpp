@@ -108,7 +108,15 @@ TEST(PcKeys, EveryFrontEndCodeNamesOneKey) {
       EXPECT_EQ(hosts::keys::FindByDomCode(key.keypadDomCode, &keypad), &key);
       EXPECT_TRUE(keypad);
     }
-    // A key without a character gives its plain stroke; one with a character types it.
+    // Pause gives no stroke at all; a key without a character gives its plain stroke; one
+    // with a character types it.
+    if (hosts::keys::IsPause(key)) {
+      for (const unsigned modifiers :
+           {0u, hosts::keys::kShift, hosts::keys::kCtrl, hosts::keys::kAlt}) {
+        EXPECT_FALSE(hosts::keys::Stroke(key, modifiers).has_value()) << modifiers;
+      }
+      continue;
+    }
     const auto plain = hosts::keys::Stroke(key, 0);
     ASSERT_TRUE(plain.has_value()) << key.name;
     if (key.typesCharacter) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,8 +138,51 @@ TEST(SessionTest, TheTypeAheadQueueIsBoundedAndFillsTheBufferInOrder) {
     ASSERT_FALSE(f.machine->Keys().Empty()) << i;
     EXPECT_EQ(f.machine->Keys().Pop(), pc::KeyStroke::Char(static_cast<std::uint8_t>(33 + i)));
   }
-  f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
   EXPECT_TRUE(f.machine->Keys().Empty());
+}
+
+TEST(SessionTest, ATestForAKeyWithTheScriptUsedUpEndsTheSessionAsAKeyRequestDoes) {
+  // Headless nobody can type: a program that only tests for a key would run for ever.
+  struct Case {
+    const char* script;
+    pc::Nanos endsAt;  // the virtual time of the test that ends the session
+  };
+  const Case cases[] = {{"", 0}, {"{frames:3}", 3 * kFrame}, {"a", kFrame}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Fixture f(c.script);
+    try {
+      for (int i = 0; i < 1000; ++i) {
+        f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+        if (!f.machine->Keys().Empty()) {
+          f.machine->Keys().Pop();
+          f.PollRetraceUntil(kFrame);  // drawing a frame before the next test
+        }
+      }
+      FAIL() << "the session went on";
+    } catch (const pc::Termination& end) {
+      EXPECT_EQ(end.exitCode, 124);
+      EXPECT_NE(end.hostNote.find("used up and the program tests for a key"), std::string::npos)
+          << end.hostNote;
+      EXPECT_EQ(f.session->Now(), c.endsAt);
+    }
+  }
+}
+
+TEST(SessionTest, ASnapFiresAtATestForAKey) {
+  const std::string path = testing::TempDir() + "session_snap_at_poll.txt";
+  std::remove(path.c_str());
+  Fixture f("{frames:2}{snap:" + path + "}");
+  try {
+    for (int i = 0; i < 100; ++i) f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+    FAIL() << "the session went on";
+  } catch (const pc::Termination& end) {
+    EXPECT_EQ(end.exitCode, 124);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(file, nullptr) << "the snapshot was written";
+  if (file) std::fclose(file);
+  std::remove(path.c_str());
 }
 
 TEST(SessionTest, AClosedDisplayEndsAComputingProgramWithExitStatusZero) {
