@@ -214,7 +214,13 @@ void TerminalDisplay::Present(pc::Machine& machine) {
 }
 
 void TerminalDisplay::TypeDecoded(Session& session, pc::Machine& machine) {
-  for (const pc::KeyStroke& key : decoded_) session.Type(machine, key);  // dropped when full
+  for (const pc::KeyStroke& key : decoded_) {
+    if (key == kPause) {
+      session.Pause();
+    } else {
+      session.Type(machine, key);  // dropped when full
+    }
+  }
   decoded_.clear();
 }
 

@@ -262,7 +262,9 @@ void TerminalKeyDecoder::Ground(std::uint8_t byte, std::vector<KeyStroke>& keys)
 void TerminalKeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyStroke>& keys) {
   if (!ParamsAreNumeric(params_)) return;  // private forms (CSI ? ...) are no keys
   const unsigned modifiers = ModifiersOf(SecondParameter(params_));
-  if (final == '~') {
+  if (final == 'P' && params_.empty()) {
+    keys.push_back(kPause);  // the Linux console's Pause key
+  } else if (final == '~') {
     PushKey(TildeKey(FirstParameter(params_)), modifiers, keys);
   } else if (final == 'Z') {
     PushKey(keys::FindByName("Tab"), modifiers | keys::kShift, keys);  // Shift-Tab

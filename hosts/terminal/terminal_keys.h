@@ -5,7 +5,8 @@
 // and function keys arrive as escape sequences of the xterm and VT220 families and become
 // extended keys (code 0 and the PC scan code):
 //   CSI A B C D H F          arrows, Home, End (also SS3 A B C D H F, application mode)
-//   SS3 P Q R S, CSI P Q R S F1 to F4
+//   SS3 P Q R S, CSI Q R S   F1 to F4 (CSI P with a modifier too: CSI 1;2P Shift-F1)
+//   CSI P                    Pause, as the Linux console sends it (kPause)
 //   CSI n ~                  1/7 Home, 2 Ins, 3 Del, 4/8 End, 5 PgUp, 6 PgDn,
 //                            11-15 F1-F5, 17-21 F6-F10, 23 F11, 24 F12
 //   CSI [ A..E               F1 to F5 of the Linux console
@@ -25,6 +26,10 @@
 #include "pc/keyboard.h"
 
 namespace hosts {
+
+// What the decoder gives for the Pause key: no stroke of the PC's (which gives none for Pause)
+// but the request to pause the program (Session::Pause), in its place among the keys.
+inline constexpr pc::KeyStroke kPause{};
 
 class TerminalKeyDecoder {
  public:

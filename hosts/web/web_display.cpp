@@ -33,7 +33,7 @@ const pc::Frame* gShownFrame = nullptr;
 // The page's side (web/pc-web.js) provides Module.pc with these operations.
 EM_JS(void, JsPresent, (const pc::Rgb* pixels, int width, int height, pc::Rgb border),
       { Module.pc.present(HEAPU32, pixels, width, height, border); });
-// The oldest typed key as code | scan << 8, or -1 when none waits.
+// The oldest typed key as code | scan << 8 (or kPauseKey), or -1 when none waits.
 EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
 // Both resolve to 1 once the page has stopped the session.
 EM_ASYNC_JS(int, JsWaitKey, (), { return await Module.pc.waitKey(); });
@@ -42,6 +42,10 @@ EM_ASYNC_JS(int, JsNextFrame, (), { return await Module.pc.nextFrame(); });
 EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
 // The line under the canvas (a simulator's parameters).
 EM_JS(void, JsShowStatus, (const char* text), { Module.pc.showStatus(UTF8ToString(text)); });
+
+// What PcKeyOf gives for the Pause key, which the page hands on as it hands on every key: no
+// stroke but the request to pause the program until the next key.
+constexpr int kPauseKey = 0x10000;
 
 // Real time between two yields of a computing program: one animation frame.
 constexpr double kYieldMs = 1000.0 / 60;
@@ -93,6 +97,10 @@ class WebDisplay : public Display {
  private:
   void TakeKeys(Session& session, pc::Machine& machine) {
     for (int key = JsTakeKey(); key >= 0; key = JsTakeKey()) {
+      if (key == kPauseKey) {
+        session.Pause();
+        continue;
+      }
       session.Type(machine, pc::KeyStroke{static_cast<std::uint8_t>(key),
                                           static_cast<std::uint8_t>(key >> 8)});
     }
@@ -136,10 +144,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* PcKeyEventBuffer() {
   return keyEvent;
 }
 
-// The PC key of the event in the buffer with `modifiers` held: code | scan << 8, or -1 when the
-// PC has none.
+// The PC key of the event in the buffer with `modifiers` held: code | scan << 8, kPauseKey
+// (65536) for the Pause key, or -1 when the PC has none.
 extern "C" EMSCRIPTEN_KEEPALIVE int PcKeyOf(int modifiers) {
   keyEvent[kKeyTextSize - 1] = keyEvent[2 * kKeyTextSize - 1] = '\0';
+  if (hosts::web::IsPauseFromBrowser(keyEvent)) return hosts::kPauseKey;
   const auto stroke = hosts::web::KeyFromBrowser(keyEvent, keyEvent + kKeyTextSize,
                                                  static_cast<unsigned>(modifiers));
   return stroke ? stroke->code | stroke->scan << 8 : -1;

@@ -46,4 +46,9 @@ std::optional<pc::KeyStroke> KeyFromBrowser(std::string_view code, std::string_v
   return pc::KeyStroke::Char(static_cast<std::uint8_t>(c));
 }
 
+bool IsPauseFromBrowser(std::string_view code) {
+  const keys::PcKey* pcKey = keys::FindByDomCode(code);
+  return pcKey && keys::IsPause(*pcKey);
+}
+
 }  // namespace hosts::web

@@ -23,4 +23,8 @@ inline constexpr unsigned kAltGraph = 16;
 std::optional<pc::KeyStroke> KeyFromBrowser(std::string_view code, std::string_view key,
                                             unsigned modifiers);
 
+// Whether the keydown with KeyboardEvent.code `code` is the Pause key, which gives no stroke
+// but pauses the program (Session::Pause).
+bool IsPauseFromBrowser(std::string_view code);
+
 }  // namespace hosts::web

@@ -310,6 +310,10 @@ void WindowDisplay::OnKeyDown(Session& session, pc::Machine& machine,
   if (!key.repeat && !IsModifier(code)) keyPressed_ = true;
   dropText_ = window::DropsFollowingText(key.keysym);
   if (ended_) return;
+  if (window::IsPauseKey(key.keysym)) {
+    if (!key.repeat) session.Pause();
+    return;
+  }
   // Held keys repeat: SDL sends the key-down (and text) events again.
   if (const auto stroke = window::KeyFromKeyDown(key.keysym)) session.Type(machine, *stroke);
 }
@@ -607,7 +611,8 @@ void SetUtf8TitleOnX11(SDL_Window* window, const std::string& text) {
 
 void WindowDisplay::ShowStatus(std::string_view text) {
   if (!window_) return;
-  const std::string title(text);
+  // No status: the program's name, as the window opened.
+  const std::string title = text.empty() ? name_ : std::string(text);
   SDL_SetWindowTitle(window_, title.c_str());
   SetUtf8TitleOnX11(window_, title);
 }

@@ -11,7 +11,8 @@ namespace {
 
 // SDL's scan codes are the USB HID usages of the keyboard page, which the key table names.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_RETURN == 40 && SDL_SCANCODE_F1 == 58 &&
-              SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 && SDL_SCANCODE_KP_PERIOD == 99);
+              SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_8 == 96 && SDL_SCANCODE_KP_PERIOD == 99 &&
+              SDL_SCANCODE_PAUSE == 72);
 
 // The letter key that `key` types in the current layout (a to z), or the key at its place when
 // the layout has no Latin letters; nothing for other keys.
@@ -50,6 +51,11 @@ std::optional<pc::KeyStroke> KeyFromKeyDown(const SDL_Keysym& key) {
   // With Num Lock on the keypad types digits, which arrive as text; its Enter stays Enter.
   if (onKeypad && (key.mod & KMOD_NUM) != 0 && pcKey->name != "Enter") return std::nullopt;
   return keys::Stroke(*pcKey, modifiers);
+}
+
+bool IsPauseKey(const SDL_Keysym& key) {
+  const keys::PcKey* pcKey = keys::FindByHidUsage(key.scancode);
+  return pcKey && keys::IsPause(*pcKey);
 }
 
 bool DropsFollowingText(const SDL_Keysym& key) {

@@ -21,6 +21,10 @@ namespace hosts::window {
 // characters, modifiers and keys the PC lacks.
 std::optional<pc::KeyStroke> KeyFromKeyDown(const SDL_Keysym& key);
 
+// Whether the key-down is the Pause key (hosts/core/pc_keys.h), which gives no stroke but
+// pauses the program.
+bool IsPauseKey(const SDL_Keysym& key);
+
 // True when the key-down gave a stroke for a key that also sends text (Alt+E sends "e" as
 // well): the text event that follows it is to be dropped.
 bool DropsFollowingText(const SDL_Keysym& key);

@@ -94,6 +94,10 @@ TEST(KeyScriptTest, ItemsKeepTheirKindsKeysPathsAndCounts) {
     EXPECT_EQ(std::string(item.path), expected[i].path) << i;
     EXPECT_EQ(item.frames, expected[i].frames) << i;
   }
+  ASSERT_TRUE(hosts::ParseKeyScript("a{Pause}b", script, error)) << error;
+  ASSERT_EQ(script.Size(), 3u);
+  EXPECT_EQ(script.At(1).kind, K::kPause);
+  EXPECT_FALSE(hosts::ParseKeyScript("{Alt-Pause}", script, error));
   EXPECT_FALSE(hosts::ParseKeyScript("{shot:.png}", script, error));
   EXPECT_NE(error.find("shot"), std::string::npos);
 }

@@ -310,4 +310,12 @@ TEST(TerminalKeys, PendingWhileASequenceIsUnfinished) {
   EXPECT_EQ(Codes(keys), (std::vector<int>{0, 88}));
 }
 
+TEST(TerminalKeys, CsiPAloneIsPauseInItsPlaceAmongTheKeys) {
+  // The Linux console sends CSI P for Pause; with a modifier it stays xterm's F1.
+  EXPECT_EQ(Decode("a\x1b[Pb"),
+            (std::vector<KeyStroke>{KeyStroke::Char('a'), hosts::kPause, KeyStroke::Char('b')}));
+  EXPECT_EQ(Decode("\x1b[1;2P"), (std::vector<KeyStroke>{KeyStroke::Extended(84)}));
+  EXPECT_EQ(Decode("\x1bOP"), (std::vector<KeyStroke>{KeyStroke::Extended(59)}));
+}
+
 }  // namespace

@@ -70,4 +70,14 @@ TEST(WebKeys, BrowserEventsGiveThePcKeys) {
   }
 }
 
+TEST(WebKeys, ThePauseKeyGivesNoStrokeButIsKnownAsPause) {
+  for (const unsigned modifiers : {0u, kShift, kCtrl, kAlt}) {
+    EXPECT_EQ(hosts::web::KeyFromBrowser("Pause", "Pause", modifiers), std::nullopt);
+  }
+  EXPECT_TRUE(hosts::web::IsPauseFromBrowser("Pause"));
+  for (const char* code : {"F1", "ScrollLock", "PrintScreen", "KeyP", ""}) {
+    EXPECT_FALSE(hosts::web::IsPauseFromBrowser(code)) << code;
+  }
+}
+
 }  // namespace

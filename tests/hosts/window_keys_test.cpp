@@ -123,4 +123,15 @@ TEST(WindowKeys, TextBecomesCodePage437Characters) {
   }
 }
 
+TEST(WindowKeys, ThePauseKeyGivesNoStrokeButIsKnownAsPause) {
+  const SDL_Keysym pause = Key(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+  EXPECT_TRUE(hosts::window::IsPauseKey(pause));
+  EXPECT_EQ(hosts::window::KeyFromKeyDown(pause), std::nullopt);
+  EXPECT_TRUE(hosts::window::IsPauseKey(Key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LSHIFT)));
+  for (const SDL_Keysym& other : {Key(SDL_SCANCODE_P, SDLK_p), Key(SDL_SCANCODE_F1, SDLK_F1),
+                                  Key(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK)}) {
+    EXPECT_FALSE(hosts::window::IsPauseKey(other)) << other.scancode;
+  }
+}
+
 }  // namespace
