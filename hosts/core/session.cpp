@@ -386,6 +386,7 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
     Meet(machine, true);
     if (!keys.Empty()) {
       quickPolls_ = 0;
+      if (wait == pc::InputWait::kBlocking) frameMetAt_ = Now();
       return;
     }
     const pc::Nanos due = NextDue();
@@ -427,6 +428,7 @@ void Session::WaitInput(pc::Machine& machine, pc::InputWait wait) {
         display_->Wait(*this, machine, until);
         AfterEvents(machine);
         Meet(machine, true);
+        frameMetAt_ = Now();
       }
       lastPoll_ = Now();
       return;

@@ -52,8 +52,8 @@ class Session final : public pc::Host {
   // polling only the keyboard still sees time pass.
   static constexpr pc::Nanos kPollNanos = 1'000'000;
 
-  // Real clock: how long a program may compute without meeting the frame clock (a retrace
-  // wait, a pacing point) before the screen is presented as it stands.
+  // Real clock: how long a program may compute without waiting on the frame clock (a retrace
+  // wait, a pacing point, a key wait) before the screen is presented as it stands.
   static constexpr pc::Nanos kComputingNanos = 3 * pc::VgaAdapter::kFrameNanos;
 
   // `name` prefixes the notes on standard error. Without `clock`, the display's choice
@@ -159,8 +159,9 @@ class Session final : public pc::Host {
   int quickPolls_ = 0;
   pc::Nanos lastPoll_ = 0;
   pc::Nanos nextService_ = 0;
-  // Real clock: when the program last met the frame clock (a retrace wait, a pacing point).
-  pc::Nanos frameMetAt_ = -kComputingNanos;
+  // Real clock: when the program last waited on the frame clock (a retrace wait, a pacing point,
+  // a key wait) or began.
+  pc::Nanos frameMetAt_ = 0;
   // The pause.
   bool paused_ = false;
   pc::Nanos pausedAt_ = 0;    // the program's clock while paused

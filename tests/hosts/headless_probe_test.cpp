@@ -159,6 +159,36 @@ TEST_F(HeadlessProbe, FramesDirectiveHoldsKeysWhileTheProgramPolls) {
   EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: polls=1002");
 }
 
+TEST_F(HeadlessProbe, APauseHoldsTheClockUntilTheNextKeyWhichTheProgramDoesNotSee) {
+  // Each script with a pause ends on the same screen as the same script without it: the
+  // program's clock stood still in the pause, and the key that ended it never reached the
+  // program (a poll would have found it, a key read shown it).
+  struct Case {
+    std::string paused;
+    std::string plain;
+  };
+  const Case cases[] = {
+      {"p{frames:30}{Pause}{frames:120}y{frames:30}x", "p{frames:30}{frames:30}x"},
+      {"k1{Pause}23q", "k13q"},
+      {"k1{frames:1}{Pause}{Pause}{frames:5}{shot:" + File("paused.txt") + "}23q",
+       "k1{frames:1}3q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paused);
+    std::string screens[2];
+    for (int i = 0; i < 2; ++i) {
+      const ProcessResult r = Probe(
+          {"--headless", "--keys", i == 0 ? c.paused : c.plain, "--final-snap", File("end.txt")});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      screens[i] = ReadFile(File("end.txt"));
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+  }
+  EXPECT_EQ(Line(ReadFile(File("end.txt")), 0), "Probe: 49 51");
+  // A snapshot in the pause shows the screen as the pause found it.
+  EXPECT_EQ(Line(ReadFile(File("paused.txt")), 0), "Probe: 49");
+}
+
 TEST_F(HeadlessProbe, KeysFileLinesEndInEnter) {
   // One answer per line, with LF and CR LF line ends: each line end is the key 13.
   { std::ofstream(File("lines.txt"), std::ios::binary) << "k\nA\r\n\nq\n"; }
