@@ -58,6 +58,9 @@ class Display {
   virtual void FrameReached(Session& /*session*/, pc::Machine& /*machine*/) {}
   // A line of status text, where the front end has room for one.
   virtual void ShowStatus(std::string_view /*text*/) {}
+  // While the program is paused, the line that says so (`text`; empty once it goes on, after
+  // which the session shows its status again). By default the status line shows it.
+  virtual void ShowPaused(std::string_view text) { ShowStatus(text); }
   // A snapshot the script asks for; false with `error` set when it cannot be written. Files
   // by default; the web page keeps the canvas instead.
   virtual bool Snapshot(pc::Machine& machine, std::string_view path, std::string& error);

@@ -284,7 +284,7 @@ void Session::HoldPaused(pc::Machine& machine) {
   const std::size_t itemAtPause = next_;
   pc::Nanos pauseNow = 0;
   pc::Nanos reached = 0;  // pause time at which the script reached its current item
-  display_->ShowStatus(name_ + " - paused");
+  display_->ShowPaused(name_ + " - paused");
   PresentNow(machine);
   while (paused_) {
     CheckClosed();
@@ -324,6 +324,7 @@ void Session::HoldPaused(pc::Machine& machine) {
   // the pause interrupted goes on where it stood.
   if (next_ != itemAtPause) reachedAt_ = pausedAt_;
   if (real_) heldBack_ += Elapsed() - start;
+  display_->ShowPaused({});
   display_->ShowStatus(status_);
   presentPending_ = true;
 }

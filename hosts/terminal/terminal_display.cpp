@@ -54,6 +54,8 @@ class TerminalDisplay : public Display {
   void Present(pc::Machine& machine) override;
   // A simulator's parameters, in a line below the picture where the terminal has room.
   void ShowStatus(std::string_view text) override { status_ = text; }
+  // The pause, in the status line's place, and below the text screen where there is a row.
+  void ShowPaused(std::string_view text) override { paused_ = text; }
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
 
@@ -87,6 +89,7 @@ class TerminalDisplay : public Display {
   TerminalPainter painter_;
   TerminalPicture picture_;
   std::string status_;  // the line below the picture
+  std::string paused_;  // while paused, the line that says so
   pc::Frame frame_;
   // The graphics screen that picture_ was made from, if it was.
   bool pictureIsGraphics_ = false;
@@ -164,15 +167,17 @@ void TerminalDisplay::Present(pc::Machine& machine) {
   // The status line (the runs' parameters) takes the row below the graphics picture as it is
   // fitted, where the terminal has one to spare; the text screen (the dialog, the end) has none.
   int statusRow = -1;
+  const std::string& status = paused_.empty() ? status_ : paused_;
   if (machine.Mode() == pc::VideoMode::kText) {
     ComposeText(machine.Text(), columns_, rows_, picture_);
     pictureIsGraphics_ = false;
+    if (!paused_.empty() && rows_ > pc::TextScreen::kRows) statusRow = pc::TextScreen::kRows;
   } else {
     machine.Render(frame_);
     const pc::Rgb background =
         machine.Mode() == pc::VideoMode::kVga640x480 ? machine.Vga().ColourRgb(0) : pc::Rgb{0};
     const GraphicsLayout layout = FitGraphics(columns_, rows_, cellAspect_);
-    if (!status_.empty() && layout.top + layout.rows < rows_) statusRow = layout.top + layout.rows;
+    if (!status.empty() && layout.top + layout.rows < rows_) statusRow = layout.top + layout.rows;
     // Scaling costs far more than the comparison: an unchanged screen (a program polling the
     // keyboard over a finished picture) is not scaled again.
     const bool same = pictureIsGraphics_ && picture_.columns == columns_ &&
@@ -206,7 +211,7 @@ void TerminalDisplay::Present(pc::Machine& machine) {
       shownBackground_ = background;
     }
   }
-  if (statusRow >= 0) PutLine(status_, statusRow, picture_);
+  if (statusRow >= 0) PutLine(status, statusRow, picture_);
   std::string bytes;
   painter_.Paint(picture_, bytes);
   if (!bytes.empty()) Write(bytes);

@@ -468,7 +468,7 @@ TEST(SessionPause, ThePauseKeyStopsTheClockUntilTheNextKeyWhichTheProgramDoesNot
   // without the key,
   EXPECT_TRUE(f.machine->Keys().Empty());
   // the status having said so meanwhile, and the screen shown once.
-  EXPECT_EQ(f.display->statuses, (std::vector<std::string>{"test - paused", ""}));
+  EXPECT_EQ(f.display->statuses, (std::vector<std::string>{"test - paused", "", ""}));
   EXPECT_EQ(f.display->shown.size(), 1u);
   // The next key reaches the program again, and the clock runs on from there.
   f.session->Type(*f.machine, pc::KeyStroke::Char('m'));
