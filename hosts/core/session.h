@@ -19,12 +19,15 @@
 // Hook points, for features built on the session:
 //   - every key that enters the keyboard buffer goes through Deliver(): the script's keys and
 //     the type-ahead queue's (Type()), in the order the program gets them;
-//   - every presentation of the screen goes through PresentNow() (the display's Present());
+//   - every presentation of the screen goes through PresentAt() (the display's Present()),
+//     with the moment whose picture it is (a frame boundary the program waits for, or now);
 //   - every snapshot (the script's {snap:}/{shot:}) goes through TakeSnapshot();
 //   - --record takes the keys at Deliver(), --capture the frames as the program meets the
-//     virtual clock (Meet(), where {shot:} is taken) or the presentations (PresentNow());
+//     virtual clock (Meet(), where {shot:} is taken) or the presentations (PresentAt());
 //   - Display::ShowStatus() shows a line of status text where the front end has room for one
-//     (the window's title); the session uses it for the end of the program.
+//     (the window's title); the session uses it for the end of the program, and
+//     Display::ShowPaused() for the pause;
+//   - Pause() is the one way into a pause, for every front end's Pause key.
 #pragma once
 
 #include <array>
@@ -90,7 +93,7 @@ class Session final : public pc::Host {
 
   // The hook points (see the top of this file).
   void Deliver(pc::Machine& machine, pc::KeyStroke key);
-  void PresentNow(pc::Machine& machine);
+  void PresentNow(pc::Machine& machine);  // PresentAt(Now())
   void TakeSnapshot(pc::Machine& machine, std::string_view path);
 
   // A simulator's parameters, shown as the display's status line.

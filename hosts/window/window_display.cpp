@@ -2,10 +2,11 @@
 // keyboard, and the frame clock in real time.
 //
 // The display of a session (hosts/core/session.h) on the program's thread. The session presents the
-// screen at most once per frame of the frame clock, also while the program computes, and has
-// the window wait for its events: a waiting program blocks on the event queue, waking only for
-// events and the cursor blink; a program polling the retrace sleeps until the edge. After the
-// program's end the final screen stays, the title saying so, until a key or a close.
+// screen at most once per frame of the frame clock, as it stands at a frame boundary (also
+// while a program computes for long), and has the window wait for its events: a waiting or
+// paused program blocks on the event queue, waking only for events and the cursor blink; a
+// program polling the retrace sleeps until the edge. After the program's end the final screen
+// stays, the title saying so, until a key or a close.
 #include <SDL.h>
 #include <SDL_syswm.h>
 

@@ -14,6 +14,7 @@ export LC_ALL=C.UTF-8
 bin=$1
 work=$2
 case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
 
 command -v tmux >/dev/null 2>&1 || {
   echo "tmux is not installed"
@@ -475,6 +476,51 @@ case "$case_name" in
     wait_for '^frames=[1-9][0-9]' || exit 1
     keys x
     expect_end 0
+    ;;
+  pause)
+    # Pause (CSI P, as the Linux console sends it) holds the program, pacing frame by frame,
+    # and its clock until the next key, which the program does not get (it would end the count
+    # and be echoed as 121); the line below the text screen says so, and no CPU is used.
+    start "$bin/window_probe" --terminal
+    wait_for '^window_probe' || exit 1
+    keys p
+    wait_for '^paced [1-9]' || exit 1
+    sleep 0.3
+    tm send-keys -t t -H 1b 5b 50
+    wait_for '^window_probe - paused' || exit 1
+    paused=$(screen | sed -nE 's/^paced ([0-9]+).*/\1/p')
+    program=$(pgrep -n -f "$bin/window_probe --terminal")
+    before=$(awk '{ print $14 + $15 }' "/proc/$program/stat")
+    sleep 1.5
+    used=$(($(awk '{ print $14 + $15 }' "/proc/$program/stat") - before))
+    [ "$used" -le 5 ] || fail "the paused program used $used ticks of CPU in 1.5 s"
+    [ "$(screen | sed -nE 's/^paced ([0-9]+).*/\1/p')" = "$paused" ] ||
+      fail "the count went on in the pause"
+    keys y
+    for i in $(seq 1 400); do screen | grep -q 'paused' || break; sleep 0.025; done
+    screen | grep -q 'paused' && fail "the pause line stayed"
+    sleep 0.5
+    keys q
+    expect_end 0
+    resumed=$(screen | sed -nE 's/^paced ([0-9]+).*/\1/p')
+    # 0.5 s after the pause and the keys' way through tmux: far below the 90 frames that the
+    # 1.5 s of the pause alone would have added.
+    if [ -z "$resumed" ] || [ $((resumed - paused)) -ge 80 ]; then
+      fail "the clock ran on in the pause: $paused frames before it, $resumed at the end"
+    fi
+    screen | grep -q 121 && fail "the key that ended the pause reached the program"
+    ;;
+  whole-frames)
+    # vga_scroll's steps as the terminal shows them, captured: every frame is one that the
+    # headless run's {shot:}s took, never a step half drawn.
+    mkdir -p "$work/shots"
+    script="{frames:30}a"
+    for ((i = 0; i < 90; i++)); do script+="{shot:$work/shots/$i.png}{frames:1}"; done
+    "$bin/vga_scroll" --headless --keys "${script}b" >/dev/null 2>&1 || fail "the headless run"
+    start "$bin/vga_scroll" --terminal --keys '{frames:30}a{frames:80}b' --capture "$work/capture.gif"
+    expect_end 0
+    /usr/bin/python3 "$here/whole_frames.py" "$work/capture.gif" "$work/shots" 15 ||
+      fail "frames shown in the middle of a drawing"
     ;;
   auto)
     # Without a display but in a terminal, the terminal front end is chosen by itself.
