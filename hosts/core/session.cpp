@@ -283,7 +283,9 @@ void Session::HoldPaused(pc::Machine& machine) {
   const pc::Nanos start = pauseStart_;
   const std::size_t itemAtPause = next_;
   pc::Nanos pauseNow = 0;
-  pc::Nanos reached = 0;  // pause time at which the script reached its current item
+  // The pause time at which the script reached its current item: a hold that the pause
+  // interrupts has only what is left of it to go.
+  pc::Nanos reached = reachedAt_ - pausedAt_;
   display_->ShowPaused(name_ + " - paused");
   PresentNow(machine);
   while (paused_) {

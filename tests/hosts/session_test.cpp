@@ -477,6 +477,22 @@ TEST(SessionPause, ThePauseKeyStopsTheClockUntilTheNextKeyWhichTheProgramDoesNot
   EXPECT_EQ(f.session->Now(), 43 * kMs);
 }
 
+TEST(SessionPause, AHoldThatThePauseInterruptsHasWhatIsLeftOfItToGo) {
+  // Given a window whose script holds x for 60 frames, and the user pausing at frame 20,
+  RealFixture f("{frames:60}x");
+  f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+  f.clock->t = 20 * kFrame;
+  f.display->pauseAtPoll = f.display->polls + 1;
+  f.display->userAway = 10 * 60 * kFrame;  // longer than the script's hold
+  f.session->WaitInput(*f.machine, pc::InputWait::kPoll);
+  // then the 40 frames left pass in the pause, and x ends it without reaching the program.
+  EXPECT_GE(f.clock->t, 60 * kFrame);
+  EXPECT_LE(f.clock->t, 60 * kFrame + kMs);
+  EXPECT_EQ(f.session->Now(), 20 * kFrame);
+  EXPECT_FALSE(f.session->Paused());
+  EXPECT_TRUE(f.machine->Keys().Empty());
+}
+
 TEST(SessionPause, ScriptedHoldsInAPauseTakeRealTimeWhileTheProgramsClockStands) {
   // In a window the script's holds in a pause pass on the session's own clock.
   RealFixture f("{Pause}{frames:60}x");
