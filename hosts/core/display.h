@@ -28,8 +28,9 @@ class Display {
   virtual pc::Nanos PresentInterval() const { return pc::VgaAdapter::kFrameNanos; }
   // Virtual clock: whether every frame boundary the clock reaches is shown (FrameReached).
   virtual bool FrameByFrame() const { return false; }
-  // Whether the session ends (exit status 124) when the program waits with the script used up
-  // and nothing typed; otherwise it waits for the user.
+  // Whether the session ends (exit status 124) when the program waits for a key, tests for one
+  // or is paused with the script used up and nothing typed (nobody can type); otherwise it
+  // waits for the user.
   virtual bool EndWhenScriptUsedUp() const { return false; }
 
   // Before the program's first statement.

@@ -1,6 +1,6 @@
 // The headless front end: no display, a virtual frame clock, keys from the script, snapshots on
-// demand. The session ends with exit status 124 when the program waits for input that the
-// script does not give.
+// demand. The session ends with exit status 124 when the program waits or tests for input that
+// the script does not give, or is paused with no key of the script left to end the pause.
 #pragma once
 
 #include "hosts/core/session.h"
