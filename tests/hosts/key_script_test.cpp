@@ -50,6 +50,8 @@ std::vector<Piece> ScriptPieces() {
       {"{Shift-F1}", {Key(0, 84)}},
       {"{Ctrl-Alt-Shift-PgDn}", {Key(0, 161)}},
       {"{Ctrl-C}", {Key(3, 46)}},
+      {"{Pause}", {{Kind::kPause, {}, {}, 0}}},
+      {"{PgUp}", {Key(0, 73)}},
       {"{frames:0}", {{Kind::kFrames, {}, {}, 0}}},
       {"{frames:0007}", {{Kind::kFrames, {}, {}, 7}}},
       {"{snap:dir/s.txt}", {{Kind::kSnap, {}, "dir/s.txt", 0}}},
