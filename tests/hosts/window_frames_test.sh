@@ -85,7 +85,7 @@ whole_frames() {
   if /usr/bin/python3 "$here/whole_frames.py" "$name/capture.gif" "$name/shots" "$minimum"; then
     pass "$name: every frame shown is a whole frame"
   else
-    fail "$name: frames shown in the middle of a drawing"
+    fail "$name: frames shown in the middle of a drawing (or fewer than $minimum frames)"
   fi
 }
 
@@ -100,8 +100,9 @@ case "$scenario" in
   whole-frames)
     # vga_scroll: its 42 steps after the first key; vga_boxes: its figures drawn and erased in
     # the retrace, the first key test after 450 frames ending it.
-    whole_frames scroll vga_scroll '{frames:30}a{frames:80}b' "{frames:30}a$(shots 90)b" 40
-    whole_frames boxes vga_boxes '{frames:450}x' "$(shots 700)x" 400
+    # (A capture keeps a screen for 2/100 s at least, so it holds about every other frame.)
+    whole_frames scroll vga_scroll '{frames:30}a{frames:80}b' "{frames:30}a$(shots 90)b" 15
+    whole_frames boxes vga_boxes '{frames:450}x' "$(shots 700)x" 200
     ;;
   pause)
     # The probe paces frame by frame, counting them on the screen. Pause holds it: the title
