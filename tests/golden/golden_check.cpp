@@ -1,11 +1,15 @@
 // The golden-picture check: runs one row of the case table headless and compares every
-// snapshot it names, byte for byte, with its golden file NAME-SNAPSHOT in the golden folder.
+// snapshot it names with its golden file NAME-SNAPSHOT in the golden folder: a picture by its
+// decoded pixels (so that a file deflated otherwise, as another libpng or zlib writes it, is
+// the same picture), a text byte for byte.
 //
 //   golden_check CASES GOLDEN_DIR BIN_DIR WORK_DIR CASE
 //
 // On a mismatch the snapshot is kept as WORK_DIR/NAME-SNAPSHOT.actual.EXT and, for a picture,
 // WORK_DIR/NAME-SNAPSHOT.diff.png shows the golden picture dimmed with every differing pixel
-// in red. With PC_REBASELINE=1 in the environment the golden files are rewritten instead.
+// in red. PC_REBASELINE in the environment writes golden files instead of failing: "1" those
+// that differ or are missing, "missing" only those that are missing. A golden file that still
+// shows the same picture is never rewritten.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,19 +72,36 @@ bool CopyFile(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+enum class Rebaseline { Off, Missing, All };
+
+bool SamePicture(const pc::Frame& a, const pc::Frame& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Whether a snapshot equals its golden file: a picture by its pixels, a text by its bytes.
+bool SameSnapshot(const fs::path& produced, const fs::path& golden) {
+  if (golden.extension() == ".png") {
+    pc::Frame goldenFrame;
+    pc::Frame actualFrame;
+    return testing_support::ReadPng(golden.string(), goldenFrame) &&
+           testing_support::ReadPng(produced.string(), actualFrame) &&
+           SamePicture(goldenFrame, actualFrame);
+  }
+  return ReadFile(golden.string()) == ReadFile(produced.string());
+}
+
 // Compares one snapshot with its golden file; false (with the reason on standard error) when
 // they differ.
 bool CheckSnapshot(const fs::path& produced, const fs::path& golden, const fs::path& workDir,
-                   bool rebaseline) {
+                   Rebaseline rebaseline) {
   const std::string goldenName = golden.filename().string();
   if (!fs::exists(produced)) {
     std::fprintf(stderr, "%s: the program wrote no snapshot\n", goldenName.c_str());
     return false;
   }
-  const std::string actualBytes = ReadFile(produced.string());
   const bool haveGolden = fs::exists(golden);
-  if (haveGolden && ReadFile(golden.string()) == actualBytes) return true;
-  if (rebaseline) {
+  if (haveGolden && SameSnapshot(produced, golden)) return true;
+  if (rebaseline == Rebaseline::All || (rebaseline == Rebaseline::Missing && !haveGolden)) {
     if (!CopyFile(produced, golden)) {
       std::fprintf(stderr, "%s: cannot write the golden file\n", goldenName.c_str());
       return false;
@@ -89,7 +110,7 @@ bool CheckSnapshot(const fs::path& produced, const fs::path& golden, const fs::p
     return true;
   }
   if (!haveGolden) {
-    std::fprintf(stderr, "%s: no golden file (PC_REBASELINE=1 ctest -R golden writes it)\n",
+    std::fprintf(stderr, "%s: no golden file (PC_REBASELINE=missing ctest -R golden writes it)\n",
                  goldenName.c_str());
     return false;
   }
@@ -115,7 +136,7 @@ bool CheckSnapshot(const fs::path& produced, const fs::path& golden, const fs::p
                  actualFrame.width, actualFrame.height, actualPath.c_str(), diffPath.c_str());
   } else {
     std::fprintf(stderr, "%s: differs at %s\n  %s\n", goldenName.c_str(),
-                 FirstDifferingLine(ReadFile(golden.string()), actualBytes).c_str(),
+                 FirstDifferingLine(ReadFile(golden.string()), ReadFile(produced.string())).c_str(),
                  actualPath.c_str());
   }
   return false;
@@ -146,8 +167,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const golden::Case& c = *found;
-  const char* rebaselineSetting = std::getenv("PC_REBASELINE");
-  const bool rebaseline = rebaselineSetting && std::string(rebaselineSetting) == "1";
+  const char* setting = std::getenv("PC_REBASELINE");
+  const std::string rebaselineSetting = setting ? setting : "";
+  Rebaseline rebaseline = Rebaseline::Off;
+  if (rebaselineSetting == "1") {
+    rebaseline = Rebaseline::All;
+  } else if (rebaselineSetting == "missing") {
+    rebaseline = Rebaseline::Missing;
+  } else if (!rebaselineSetting.empty()) {
+    std::fprintf(stderr, "PC_REBASELINE=%s: neither 1 nor missing\n", rebaselineSetting.c_str());
+    return 2;
+  }
 
   std::filesystem::remove_all(workDir);
   std::filesystem::create_directories(workDir);
