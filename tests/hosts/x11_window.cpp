@@ -12,6 +12,8 @@
 //   x11_window extent WINDOW           prints "extent X Y W H": the bounding box of the pixels
 //                                      whose colour differs from the window's top-left corner
 //   x11_window blank PNG               exit 0 when every pixel of PNG has the same colour
+//   x11_window same PNG OTHER_PNG      exit 0 when the two PNGs show the same pixels, however
+//                                      each file is encoded
 //   x11_window manage                  runs as a minimal window manager until killed: maps and
 //                                      configures windows as asked and handles the fullscreen
 //                                      state (_NET_WM_STATE_FULLSCREEN) by covering the screen
@@ -301,11 +303,23 @@ int Blank(const char* pngPath) {
   return 0;
 }
 
+int Same(const char* pngPath, const char* otherPath) {
+  pc::Frame frame;
+  pc::Frame other;
+  if (!testing_support::ReadPng(pngPath, frame) || !testing_support::ReadPng(otherPath, other)) {
+    return Fail("cannot read the PNGs");
+  }
+  return frame.width == other.width && frame.height == other.height && frame.pixels == other.pixels
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "blank" && argc == 3) return Blank(argv[2]);
+  if (command == "same" && argc == 4) return Same(argv[2], argv[3]);
   if (command == "manage" && argc == 2) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return Fail("cannot open the display");
@@ -315,7 +329,7 @@ int main(int argc, char** argv) {
       (command != "extent" || argc != 3)) {
     return Fail(
         "usage: x11_window close WINDOW | compare WINDOW PNG [FIRST LAST] | extent WINDOW | "
-        "blank PNG | manage");
+        "blank PNG | same PNG OTHER_PNG | manage");
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("cannot open the display");
