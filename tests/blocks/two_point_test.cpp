@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 struct Case {
@@ -77,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                            3.0,
                            0.25,
                            {1.0, 0.6, 0.5, 0.9},
-                           {3.0, 3.0, 0.25, 0.25}}));
+                           {3.0, 3.0, 0.25, 0.25}}),
+    [](const ::testing::TestParamInfo<Case>& param) {
+      return testing_support::CaseName(param.param.what);
+    });
 
 TEST(TwoPoint, AnOutputThatIsNotYHighCountsAsOff) {
   // Given an element whose output was set to neither level

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/frame.h"
+#include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
 #include "tests/workbench/picture.h"
 
@@ -159,7 +160,10 @@ TEST_P(GainLoopOverlay, ANewRunOverlaysOrClears) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, GainLoopOverlay,
                          ::testing::Values(OverlayCase{"N", false}, OverlayCase{"j", true},
-                                           OverlayCase{"Y", true}, OverlayCase{"{Enter}", false}));
+                                           OverlayCase{"Y", true}, OverlayCase{"{Enter}", false}),
+                         [](const ::testing::TestParamInfo<OverlayCase>& param) {
+                           return testing_support::CaseName(param.param.answer);
+                         });
 
 TEST_F(GainLoopProgram, TheArrowKeysRescaleTheView) {
   // Given the default run, then Left (20 s) and Up (factor 2)

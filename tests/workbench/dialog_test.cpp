@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/support/test_host.h"
 #include "workbench/workbench.h"
 
@@ -90,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, DialogKeysTest,
                                            KeyAnswerCase{"  ", ExcitationKind::Step, true},
                                            KeyAnswerCase{"x\x1b", ExcitationKind::Step, true},
                                            KeyAnswerCase{"1j", ExcitationKind::Step, false},
-                                           KeyAnswerCase{"ik", ExcitationKind::Impulse, true}));
+                                           KeyAnswerCase{"ik", ExcitationKind::Impulse, true}),
+                         [](const ::testing::TestParamInfo<KeyAnswerCase>& param) {
+                           return testing_support::KeysName(param.param.keys);
+                         });
 
 TEST_F(DialogTest, AnExtendedKeyAnswersBothQuestions) {
   // Given F1 as the answer to the excitation question and no further key
@@ -146,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, DialogSamplingTest,
                                            SamplingCase{"1\r0.5\r", 0.5, 1200},
                                            // A negative range is taken as it is.
                                            SamplingCase{"0.5\r-10\r", -20, -30},
-                                           SamplingCase{"+2\r1.5e1\r", 7.5, 80}));
+                                           SamplingCase{"+2\r1.5e1\r", 7.5, 80}),
+                         [](const ::testing::TestParamInfo<SamplingCase>& param) {
+                           return testing_support::KeysName(param.param.numbers);
+                         });
 
 struct FailureCase {
   std::string keys;
@@ -176,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"0.5\r10\re3\r", 106, true}, FailureCase{"1e999\r", 106, false},
         // A sampling time or time range of 0, before the next prompt.
         FailureCase{"0\r10\r", 200, false}, FailureCase{"0\r0\r", 200, false},
-        FailureCase{"0.5\r0\r", 200, false}, FailureCase{"-0\r1\r", 200, false}));
+        FailureCase{"0.5\r0\r", 200, false}, FailureCase{"-0\r1\r", 200, false}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) {
+      return testing_support::KeysName(param.param.keys);
+    });
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The excitation signals u(k): impulse of area 1 at sample 1, ramp of slope 1 per second, step.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/support/case_name.h"
 #include "tests/support/test_host.h"
 #include "workbench/model.h"
 
@@ -45,7 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The step is 1 from sample 0 on.
         ExciteCase{ExcitationKind::Step, 0.1, 0, 1.0},
         ExciteCase{ExcitationKind::Step, 0.1, 1, 1.0},
-        ExciteCase{ExcitationKind::Step, 0.0, 32767, 1.0}));
+        ExciteCase{ExcitationKind::Step, 0.0, 32767, 1.0}),
+    [](const ::testing::TestParamInfo<ExciteCase>& param) {
+      const ExciteCase& c = param.param;
+      const char* kind = c.kind == ExcitationKind::Impulse ? "Impulse"
+                         : c.kind == ExcitationKind::Ramp  ? "Ramp"
+                                                           : "Step";
+      return std::string(kind) + "_T_" + testing_support::NumberName(c.sampleTime) + "_k_" +
+             std::to_string(c.k);
+    });
 
 TEST(ExciteRamp, OverflowOfTheRealRangeIsRuntimeError205) {
   // Given a ramp with a sampling time near the largest real

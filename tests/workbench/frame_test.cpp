@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graph.h"
+#include "tests/support/case_name.h"
 #include "tests/workbench/graphics_fixture.h"
 
 namespace {
@@ -40,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Labels, FrameTest,
                                            FrameCase{5, 0.5, "t=5.00s", "2.0"},
                                            FrameCase{1000, 0.01, "t=1000.s", "100"},
                                            // The label's left end runs off the screen.
-                                           FrameCase{100, 0.000001, "t=100.0s", "10000"}));
+                                           FrameCase{100, 0.000001, "t=100.0s", "10000"}),
+                         [](const ::testing::TestParamInfo<FrameCase>& param) {
+                           return "range_" + testing_support::NumberName(param.param.timeRange) +
+                                  "_factor_" + testing_support::NumberName(param.param.ampFactor);
+                         });
 
 TEST_F(FrameTest, ClearingWipesThePlotAreaOnly) {
   // Given pixels in the plot area and in the status line below it

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/support/test_host.h"
 #include "workbench/workbench.h"
 
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{1000.0, "t=1000.s"}, LabelCase{123456.0, "t=12345s"}, LabelCase{-2.0, "t=-2.00s"},
         LabelCase{-0.5, "t=-0.50s"},
         // A negative range keeps its sign even where it rounds to zero: "-0.000", cut.
-        LabelCase{-0.0004, "t=-0.00s"}));
+        LabelCase{-0.0004, "t=-0.00s"}),
+    [](const ::testing::TestParamInfo<LabelCase>& param) {
+      return "range_" + testing_support::NumberName(param.param.value);
+    });
 
 class AmpLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
@@ -59,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(Factors, AmpLabelTest,
                              // Otherwise one decimal.
                              LabelCase{0.5, "2.0"}, LabelCase{0.25, "4.0"}, LabelCase{0.1, "10.0"},
                              LabelCase{0.015625, "64.0"}, LabelCase{0.0100001, "100.0"},
-                             LabelCase{0.994, "1.0"}, LabelCase{0.3, "3.3"}));
+                             LabelCase{0.994, "1.0"}, LabelCase{0.3, "3.3"}),
+                         [](const ::testing::TestParamInfo<LabelCase>& param) {
+                           return "factor_" + testing_support::NumberName(param.param.value);
+                         });
 
 struct FailureCase {
   double ampFactor;
@@ -81,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Factors, AmpLabelFailureTest,
                              // 1 / 0
                              FailureCase{0.0, 200},
                              // The test of the second rule rounds factor * 100 first.
-                             FailureCase{-1e20, 207}));
+                             FailureCase{-1e20, 207}),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) {
+                           return "factor_" + testing_support::NumberName(param.param.ampFactor);
+                         });
 
 }  // namespace

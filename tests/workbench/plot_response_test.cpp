@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "tests/support/case_name.h"
 #include "tests/support/test_host.h"
 #include "tests/workbench/fake_model.h"
 #include "tests/workbench/picture.h"
@@ -366,7 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCountCase{2147483648.5, 2147483649}, SampleCountCase{3e9, 3000000000},
                       SampleCountCase{1e15 + 0.5, 1000000000000001},
                       // Beyond the 64-bit index, a run that could never finish anyway.
-                      SampleCountCase{1e300, std::numeric_limits<SampleIndex>::max()}));
+                      SampleCountCase{1e300, std::numeric_limits<SampleIndex>::max()}),
+    [](const ::testing::TestParamInfo<SampleCountCase>& param) {
+      return "count_" + testing_support::NumberName(param.param.sampleCount);
+    });
 
 TEST_F(PlotResponseTest, ALongRunDrawsAMillionSamples) {
   // Given a million samples of an alternating output

@@ -10,6 +10,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/run_log.h"
+#include "tests/support/case_name.h"
 #include "tests/workbench/graphics_fixture.h"
 
 namespace {
@@ -167,7 +168,10 @@ TEST_P(ProgramOverlayTest, ANewRunClearsOrOverlaysTheOldCurve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramOverlayTest,
-                         ::testing::Values(OverlayCase{false, false}, OverlayCase{true, true}));
+                         ::testing::Values(OverlayCase{false, false}, OverlayCase{true, true}),
+                         [](const ::testing::TestParamInfo<OverlayCase>& param) {
+                           return std::string(param.param.overlay ? "Overlays" : "Clears");
+                         });
 
 TEST_F(ProgramTest, AmplitudeFactorZeroEndsAtTheFirstFrame) {
   // Given the amplitude factor 0
