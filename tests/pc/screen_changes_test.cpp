@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,7 +175,19 @@ void RandomStep(Machine& machine, std::mt19937& random) {
   }
 }
 
-TEST(ScreenChanges, RowsRenderedFromTheChangesAlwaysGiveTheWholePicture) {
+// One long run of random steps, checked in shards: every shard replays the run from its start,
+// the same steps and the same looks of the same readers, and compares the readers' pictures
+// with the whole screen in its own stretch of steps only. Together the shards check every step
+// of the run, as one test of the whole run would, and they run side by side.
+constexpr int kRunSteps = 30000;
+constexpr int kRunShards = 6;
+int FirstStepOfShard(int shard) {
+  return shard * kRunSteps / kRunShards;
+}
+
+class ScreenChangesRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScreenChangesRun, RowsRenderedFromTheChangesAlwaysGiveTheWholePicture) {
   // Given a machine in each mode and two readers that look at different rates
   testing_support::TestHost host;
   Machine machine(host);
@@ -182,26 +196,46 @@ TEST(ScreenChanges, RowsRenderedFromTheChangesAlwaysGiveTheWholePicture) {
   ChangeReader seldom;
   ChangeReader atRandom;
   std::mt19937 lookRandom(7);
-  for (int step = 0; step < 30000; ++step) {
+  const int first = FirstStepOfShard(GetParam());
+  const int end = FirstStepOfShard(GetParam() + 1);
+  for (int step = 0; step < end; ++step) {
     // When random writes, register changes and mode switches happen between their looks
     RandomStep(machine, random);
+    const bool compare = step >= first;
+    // The whole screen of this step, rendered once for the readers that look at it.
+    std::optional<Frame> whole;
+    const auto wholeScreen = [&]() -> const Frame& {
+      if (!whole) whole = Whole(machine);
+      return *whole;
+    };
     if (step % 3 == 0) {
       often.Look(machine);
       // Then the picture kept from the changed rows is the whole screen rendered afresh
-      const Frame whole = Whole(machine);
-      ASSERT_EQ(often.frame.pixels, whole.pixels) << "step " << step;
-      ASSERT_EQ(often.frame.border, whole.border) << "step " << step;
+      if (compare) {
+        ASSERT_EQ(often.frame.pixels, wholeScreen().pixels) << "step " << step;
+        ASSERT_EQ(often.frame.border, wholeScreen().border) << "step " << step;
+      }
     }
     if (step % 97 == 0) {
       seldom.Look(machine);
-      ASSERT_EQ(seldom.frame.pixels, Whole(machine).pixels) << "step " << step;
+      if (compare) {
+        ASSERT_EQ(seldom.frame.pixels, wholeScreen().pixels) << "step " << step;
+      }
     }
     if (lookRandom() % 5 == 0) {
       atRandom.Look(machine);
-      ASSERT_EQ(atRandom.frame.pixels, Whole(machine).pixels) << "step " << step;
+      if (compare) {
+        ASSERT_EQ(atRandom.frame.pixels, wholeScreen().pixels) << "step " << step;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ScreenChangesRun, ::testing::Range(0, kRunShards),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "steps_" + std::to_string(FirstStepOfShard(param.param)) +
+                                  "_to_" + std::to_string(FirstStepOfShard(param.param + 1) - 1);
+                         });
 
 TEST(ScreenChanges, AVgaWriteReportsOnlyThePiecesThatShowItsGroupOfFourBytes) {
   using Pieces = std::vector<std::pair<int, PieceMask>>;
