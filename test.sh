@@ -1,48 +1,175 @@
 #!/usr/bin/env bash
 # Command two: set up, build and run the whole test suite; non-zero exit on any failure.
-# The builds are the CMake presets test (build/), asan (build-asan/) and fuzz (build-fuzz/).
-set -euo pipefail
-cd "$(dirname "$0")"
+# The builds are the CMake presets test (build/), asan (build-asan/), fuzz (build-fuzz/) and
+# web (build-web/, with build-run/ for its pictures).
+#
+# Every stage writes its output to build-logs/STAGE.log and prints one line when it ends: its
+# name, "ok" or "FAILED", its time. The failures' logs follow at the end (without the lines of
+# passing tests and of build progress), then the closing line "stages: N passed, N failed".
+#
+# The stages run side by side where they can: the builds one after another at a lower priority
+# (nice), each build's tests as soon as it is done, at normal priority. So the sanitizer build
+# compiles while the test build's tests wait on windows and terminals, and the browser test runs
+# while the fuzz build and clang-tidy use the processors.
+set -uo pipefail
+cd "$(dirname "$0")" || exit 2
 jobs=$(nproc)
-tools/setup.sh
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+started=$(date +%s)
 
-echo "== format check"
-# Every C++ file of the project as clang-format (.clang-format) writes it.
-find . \( -path './build*' -o -path '*/node_modules' -o -path './.git' \) -prune -o \
-     \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+# stage NAME COMMAND...: runs COMMAND with its output in build-logs/NAME.log and records the
+# outcome in build-logs/NAME.result ("ok SECONDS DETAIL" or "FAILED SECONDS"). DETAIL is the
+# last line COMMAND writes to file descriptor 3, if any.
+stage() {
+  local name=$1 start status detail
+  shift
+  start=$(date +%s)
+  "$@" >"$logs/$name.log" 2>&1 3>"$logs/$name.detail"
+  status=$?
+  local seconds=$(($(date +%s) - start))
+  detail=$(tail -n 1 "$logs/$name.detail")
+  if [ "$status" = 0 ]; then
+    echo "ok $seconds $detail" >"$logs/$name.result"
+    printf '%-14s ok     %4d s  %s\n' "$name" "$seconds" "$detail"
+  else
+    echo "FAILED $seconds" >"$logs/$name.result"
+    printf '%-14s FAILED %4d s  (log at the end)\n' "$name" "$seconds"
+  fi
+  return "$status"
+}
+# not_run NAME WHY: records a stage that could not run.
+not_run() {
+  echo "$2" >"$logs/$1.log"
+  echo "FAILED 0" >"$logs/$1.result"
+  printf '%-14s FAILED    0 s  %s\n' "$1" "$2"
+}
 
-echo "== build and unit/program tests"
-cmake --preset test >/dev/null
-cmake --build --preset test -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+# ---- What the stages do.
 
-echo "== clang-tidy (.clang-tidy) over every file of the build"
-run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option >build/clang-tidy.log 2>&1 ||
-  { grep -E 'warning:|error:' build/clang-tidy.log | sort -u | head -40; exit 1; }
-echo "clang-tidy: clean"
+format_check() {
+  # Every C++ file of the project as clang-format (.clang-format) writes it.
+  find . \( -path './build*' -o -path '*/node_modules' -o -path './.git' \) -prune -o \
+    \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+}
 
-echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure
+# build PRESET [TARGET]: configures and builds a preset, at a lower priority.
+build() {
+  cmake --preset "$1" && nice -n 10 cmake --build --preset "$1" -j "$jobs" ${2:+--target "$2"}
+}
 
-echo "== fuzz targets, briefly"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzzers
-# Each target starts from its committed seeds (fuzz/corpus/NAME, only read) and from what
-# earlier runs found (build-fuzz/corpus-NAME); its last status line gives runs and coverage.
-for fuzzer in build-fuzz/bin/fuzz_*; do
-  name=${fuzzer##*/fuzz_}
-  mkdir -p "build-fuzz/corpus-$name"
-  "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=1024 "build-fuzz/corpus-$name" \
-    "fuzz/corpus/$name" 2> "build-fuzz/fuzz_$name.log" ||
-    { tail -40 "build-fuzz/fuzz_$name.log"; exit 1; }
-  echo "fuzz_$name: $(grep -E '^#[0-9]+.*DONE' "build-fuzz/fuzz_$name.log" | tail -1)"
+# ctest_of DIR: the CTest tests of a build; the detail line is CTest's count.
+ctest_of() {
+  local status
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure >"$1/ctest.log" 2>&1
+  status=$?
+  cat "$1/ctest.log"
+  grep -E "tests passed" "$1/ctest.log" | tail -n 1 >&3
+  return "$status"
+}
+
+clang_tidy() {
+  # .clang-tidy over every file of the test build.
+  nice -n 10 run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+    >build/clang-tidy.log 2>&1 ||
+    { grep -E 'warning:|error:' build/clang-tidy.log | sort -u | head -40; return 1; }
+}
+
+fuzz() {
+  # The targets run side by side, each for 20 s from its committed seeds (fuzz/corpus/NAME,
+  # only read) and from what earlier runs found (build-fuzz/corpus-NAME); the last status line
+  # of each gives runs and coverage.
+  local fuzzer name pids=() names=() failed=0 i
+  for fuzzer in build-fuzz/bin/fuzz_*; do
+    name=${fuzzer##*/fuzz_}
+    mkdir -p "build-fuzz/corpus-$name"
+    "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=1024 "build-fuzz/corpus-$name" \
+      "fuzz/corpus/$name" 2>"build-fuzz/fuzz_$name.log" &
+    pids+=($!)
+    names+=("$name")
+  done
+  for i in "${!pids[@]}"; do
+    name=${names[$i]}
+    if wait "${pids[$i]}"; then
+      echo "fuzz_$name: $(grep -E '^#[0-9]+.*DONE' "build-fuzz/fuzz_$name.log" | tail -n 1)"
+    else
+      echo "fuzz_$name FAILED:"
+      tail -n 40 "build-fuzz/fuzz_$name.log"
+      failed=1
+    fi
+  done
+  echo "${#pids[@]} targets, 20 s each" >&3
+  return "$failed"
+}
+
+web_build() {
+  nice -n 10 tools/web.sh --test-build && (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+browser() {
+  node web/test/serve-test.mjs && node web/test/browser-test.mjs build-web/bin build/bin
+}
+
+# ---- The order: the builds one after another; each build's tests start when it is done.
+
+# later_builds: the builds after the test build, and their tests; clang-tidy, which nothing
+# waits for, last.
+later_builds() {
+  if stage asan-build build asan; then
+    stage asan-tests ctest_of build-asan &
+  else
+    not_run asan-tests "the asan build failed"
+  fi
+  if stage web-build web_build; then
+    stage browser browser &
+  else
+    not_run browser "the web build failed"
+  fi
+  if stage fuzz-build build fuzz fuzzers; then
+    stage fuzz fuzz &
+  else
+    not_run fuzz "the fuzz build failed"
+  fi
+  if [ "$1" = ok ]; then
+    stage clang-tidy clang_tidy
+  else
+    not_run clang-tidy "the test build failed"
+  fi
+  wait
+}
+
+if ! stage setup tools/setup.sh; then
+  cat "$logs/setup.log"
+  echo "stages: 0 passed, 1 failed"
+  exit 1
+fi
+stage format format_check &
+if stage build build test; then
+  stage tests ctest_of build &
+  later_builds ok
+else
+  not_run tests "the test build failed"
+  later_builds failed
+fi
+wait
+
+# ---- The failures in full, then the count.
+passed=0
+failed=0
+for result in "$logs"/*.result; do
+  name=$(basename "$result" .result)
+  if [ "$(cut -d' ' -f1 "$result")" = ok ]; then
+    passed=$((passed + 1))
+    continue
+  fi
+  failed=$((failed + 1))
+  echo
+  echo "==== $name failed; its log without passing tests and build progress ($logs/$name.log):"
+  grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^\[ *[0-9]+%\] (Building|Linking|Built target|Generating)|^-- ' \
+    "$logs/$name.log"
 done
-echo "fuzz: no failure"
-
-echo "== web build and browser test"
-tools/web.sh --test-build
-(cd web/test && npm ci --no-audit --no-fund --loglevel=error)
-node web/test/serve-test.mjs
-node web/test/browser-test.mjs build-web/bin build/bin
+echo
+echo "test.sh: $(($(date +%s) - started)) s on $jobs processors"
+echo "stages: $passed passed, $failed failed"
+[ "$failed" = 0 ]
