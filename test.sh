@@ -65,7 +65,8 @@ ctest_of() {
   ctest --test-dir "$1" -j "$jobs" --output-on-failure >"$1/ctest.log" 2>&1
   status=$?
   cat "$1/ctest.log"
-  grep -E "tests passed" "$1/ctest.log" | tail -n 1 >&3
+  sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\2 tests, \1 failed/p' \
+    "$1/ctest.log" >&3
   return "$status"
 }
 
