@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Command two: set up, build and run the whole test suite; non-zero exit on any failure.
 # The builds are the CMake presets test (build/), asan (build-asan/), fuzz (build-fuzz/) and
-# web (build-web/, with build-run/ for its pictures).
+# web (build-web/, the pictures of its program list from build/).
 #
 # Every stage writes its output to build-logs/STAGE.log and prints one line when it ends: its
 # name, "ok" or "FAILED", its time. The failures' logs follow at the end (without the lines of
 # passing tests and of build progress), then the closing line "stages: N passed, N failed".
 #
 # The stages run side by side where they can: the builds one after another at a lower priority
-# (nice), each build's tests as soon as it is done, at normal priority. So the sanitizer build
-# compiles while the test build's tests wait on windows and terminals, and the browser test runs
-# while the fuzz build and clang-tidy use the processors.
+# (nice), each build's tests as soon as it is done, at normal priority, and clang-tidy at the
+# lowest beside them. So the tests, which wait on windows, terminals and the browser much of
+# their time, leave the processors to the builds.
 set -uo pipefail
 cd "$(dirname "$0")" || exit 2
 jobs=$(nproc)
@@ -72,7 +72,7 @@ ctest_of() {
 
 clang_tidy() {
   # .clang-tidy over every file of the test build.
-  nice -n 10 run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+  nice -n 15 run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
     >build/clang-tidy.log 2>&1 ||
     { grep -E 'warning:|error:' build/clang-tidy.log | sort -u | head -40; return 1; }
 }
@@ -105,7 +105,9 @@ fuzz() {
 }
 
 web_build() {
-  nice -n 10 tools/web.sh --test-build && (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+  # The pictures of the page's program list from the test build's programs.
+  PC_WEB_PICTURES_FROM=build/bin nice -n 10 tools/web.sh --test-build &&
+    (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 }
 
 browser() {
@@ -114,28 +116,26 @@ browser() {
 
 # ---- The order: the builds one after another; each build's tests start when it is done.
 
-# later_builds: the builds after the test build, and their tests; clang-tidy, which nothing
-# waits for, last.
+# later_builds [web]: the builds after the test build, and their tests. The web build, which
+# needs the test build, comes first: the browser test, which takes long but little of the
+# processors, then runs while the others build.
 later_builds() {
+  if [ "${1:-}" = web ]; then
+    if stage web-build web_build; then
+      stage browser browser &
+    else
+      not_run browser "the web build failed"
+    fi
+  fi
   if stage asan-build build asan; then
     stage asan-tests ctest_of build-asan &
   else
     not_run asan-tests "the asan build failed"
   fi
-  if stage web-build web_build; then
-    stage browser browser &
-  else
-    not_run browser "the web build failed"
-  fi
   if stage fuzz-build build fuzz fuzzers; then
     stage fuzz fuzz &
   else
     not_run fuzz "the fuzz build failed"
-  fi
-  if [ "$1" = ok ]; then
-    stage clang-tidy clang_tidy
-  else
-    not_run clang-tidy "the test build failed"
   fi
   wait
 }
@@ -148,10 +148,16 @@ fi
 stage format format_check &
 if stage build build test; then
   stage tests ctest_of build &
-  later_builds ok
+  # clang-tidy, which nothing waits for, at a lower priority still: it takes the processors
+  # whenever the builds leave them.
+  stage clang-tidy clang_tidy &
+  later_builds web
 else
   not_run tests "the test build failed"
-  later_builds failed
+  not_run clang-tidy "the test build failed"
+  not_run web-build "the test build failed: the page's pictures come from it"
+  not_run browser "the test build failed"
+  later_builds
 fi
 wait
 
