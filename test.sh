@@ -173,8 +173,9 @@ for result in "$logs"/*.result; do
   failed=$((failed + 1))
   echo
   echo "==== $name failed; its log without passing tests and build progress ($logs/$name.log):"
+  # (clang-tidy colours its messages; the colours go.)
   grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^\[ *[0-9]+%\] (Building|Linking|Built target|Generating)|^-- ' \
-    "$logs/$name.log"
+    "$logs/$name.log" | sed 's/\x1b\[[0-9;]*m//g'
 done
 echo
 echo "test.sh: $(($(date +%s) - started)) s on $jobs processors"
