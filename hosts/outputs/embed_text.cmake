@@ -1,7 +1,7 @@
 # Writes a C++ source that holds text files as constant strings:
 #   cmake -DOUTPUT=file.cpp -DNAMESPACE=ns -DNAMES="kA;kB" -DINPUTS="a.js;b.css" -P embed_text.cmake
-# Each file becomes `extern const char NAME[]` of raw string literals, cut into pieces that every
-# compiler takes.
+# Each file becomes `extern const char* const NAME[]`: its text in pieces of raw string literals
+# short enough for every compiler, ended by a null pointer.
 set(out "// Generated at build time from the files named below; not to be edited.\n")
 string(APPEND out "namespace ${NAMESPACE} {\n")
 list(LENGTH NAMES count)
@@ -15,15 +15,15 @@ foreach(i RANGE ${last})
     message(FATAL_ERROR "${input} holds the literal's delimiter")
   endif()
   get_filename_component(file_name "${input}" NAME)
-  string(APPEND out "// ${file_name}\nextern const char ${name}[];\nconst char ${name}[] =\n")
+  string(APPEND out "// ${file_name}\nextern const char* const ${name}[];\nconst char* const ${name}[] = {\n")
   string(LENGTH "${text}" length)
   set(start 0)
   while(start LESS length)
     string(SUBSTRING "${text}" ${start} 16000 piece)
-    string(APPEND out "    R\"PC_TEXT(${piece})PC_TEXT\"\n")
+    string(APPEND out "    R\"PC_TEXT(${piece})PC_TEXT\",\n")
     math(EXPR start "${start} + 16000")
   endwhile()
-  string(APPEND out "    \"\";\n")
+  string(APPEND out "    nullptr};\n")
 endforeach()
 string(APPEND out "}  // namespace ${NAMESPACE}\n")
 file(WRITE "${OUTPUT}.new" "${out}")

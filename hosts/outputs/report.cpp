@@ -16,9 +16,10 @@ namespace hosts {
 
 namespace report_assets {
 // Built in from Debian's libjs-dygraphs and web/run_chart.js (embed_text.cmake).
-extern const char kDygraphJs[];
-extern const char kDygraphCss[];
-extern const char kRunChartJs[];
+// Each a text in pieces, ended by a null pointer.
+extern const char* const kDygraphJs[];
+extern const char* const kDygraphCss[];
+extern const char* const kRunChartJs[];
 }  // namespace report_assets
 
 namespace {
@@ -31,6 +32,12 @@ int TempBeside(const std::string& path, const char* what, std::string& temp) {
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   temp = folder + "." + name + "." + what + "-XXXXXX";
   return mkstemp(temp.data());
+}
+
+std::string Joined(const char* const* pieces) {
+  std::string text;
+  for (; *pieces != nullptr; ++pieces) text += *pieces;
+  return text;
 }
 
 std::string Reason(const std::string& path, int error) {
@@ -163,7 +170,7 @@ bool RunReport::WriteHtml(std::FILE* out) {
   head += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   head += "<title>" + title + " — session report</title>\n<style>";
   head += kStyle;
-  if (withRuns_) head += report_assets::kDygraphCss;
+  if (withRuns_) head += Joined(report_assets::kDygraphCss);
   head += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p class=\"about\">" +
           EscapeHtml(version_) + "</p>\n";
   if (withRuns_) {
@@ -204,9 +211,9 @@ bool RunReport::WriteHtml(std::FILE* out) {
   std::fclose(data);
   if (!ok) return false;
   std::string tail = "</script>\n<script>";
-  tail += ScriptText(report_assets::kDygraphJs);
+  tail += ScriptText(Joined(report_assets::kDygraphJs));
   tail += "</script>\n<script>";
-  tail += ScriptText(report_assets::kRunChartJs);
+  tail += ScriptText(Joined(report_assets::kRunChartJs));
   tail += "</script>\n<script>\n";
   tail += "const csv = document.getElementById('run-data').textContent;\n";
   tail += "PcRunChart.fromCsv(document.getElementById('chart'), csv, {});\n";

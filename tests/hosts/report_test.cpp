@@ -36,7 +36,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 std::string Folder(const std::string& name) {
-  const std::string folder = std::string(testing::TempDir()) + "report_" + name;
+  std::string folder = std::string(testing::TempDir()) + "report_" + name;
   std::system(("rm -rf '" + folder + "'").c_str());
   mkdir(folder.c_str(), 0755);
   return folder;
