@@ -50,7 +50,7 @@ for lib in libc6 libstdc++6 libpng16-16; do
   [[ "$depends" == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 window=
-if [ -n "$(find "$build/hosts" -name 'window_host.cpp.o' -print -quit)" ]; then
+if [ -f "$build/lib/pcloops/modules/pcloops_window.so" ]; then
   window=/usr/lib/pcloops/modules/pcloops_window.so
   # SDL2 is the window module's dependency, not the programs'.
   [[ "$depends" == *"libsdl2-2.0-0 "* ]] || fail "Depends lacks libsdl2-2.0-0: $depends"
@@ -59,6 +59,10 @@ if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then
   fail "lintian reports errors"
   cat "$scratch/lintian.log" >&2
 fi
+# Every program and the window module are linked with BIND_NOW and RELRO (lintian's notes on
+# them are only informational, so they are asked for by name).
+hardening=$(lintian --tags hardening-no-bindnow,hardening-no-relro "$deb" 2>&1 | grep '^[EWI]:')
+[ -z "$hardening" ] || fail "linked without BIND_NOW or RELRO: $hardening"
 
 # Installed into a root of its own.
 root=$scratch/root
