@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,11 +20,23 @@ namespace {
 
 // The module's file: PC_WINDOW_MODULE is its path relative to the folder of the program, the
 // same in the build tree (bin/ and lib/pcloops/modules/) as installed (/usr/bin and
-// /usr/lib/pcloops/modules/).
-std::string WindowModulePath() {
+// /usr/lib/pcloops/modules/). Only an absolute path will do: dlopen would take a relative one
+// from the current folder, where anybody may have put a library of that name. Without the
+// program's own absolute location (no /proc, or a path too long for it) there is no path, and
+// `why` says so.
+std::string WindowModulePath(std::string& why) {
   std::string exe(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= exe.size()) return PC_WINDOW_MODULE;
+  if (length < 0) {
+    why =
+        std::string("the program's own folder is unknown: /proc/self/exe: ") + std::strerror(errno);
+    return {};
+  }
+  if (static_cast<std::size_t>(length) >= exe.size() || length == 0 || exe[0] != '/') {
+    why = "the program's own folder is unknown: /proc/self/exe gives no absolute path under " +
+          std::to_string(exe.size()) + " bytes";
+    return {};
+  }
   exe.resize(static_cast<std::size_t>(length));
   return exe.substr(0, exe.rfind('/') + 1) + PC_WINDOW_MODULE;
 }
@@ -33,7 +47,13 @@ std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* n
                                            std::string& error) {
   // Loaded once and never unloaded: the display's code and SDL's own state live in it until the
   // process ends. RTLD_NOW finds a missing library or symbol here, not in the middle of a run.
-  void* module = dlopen(WindowModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  const std::string path = WindowModulePath(why);
+  if (path.empty()) {
+    error = "cannot load the window (" + why + "); run with --headless";
+    return nullptr;
+  }
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     error = std::string("cannot load the window (") + dlerror() + "); run with --headless";
     return nullptr;

@@ -47,5 +47,30 @@ for p in "$@"; do
   [ "$status" -eq "$expected" ] || fail "$p without its module, headless, exits $status"
 done
 
+# A program whose own location cannot be known (here: its path is longer than /proc/self/exe
+# can give) opens no window, and loads no module from the current folder, where one lies at the
+# place the module has beside the program (this one serves the display check, so it shows when
+# it is loaded). The program lies 21 folders of 200 bytes deep, reached through two symbolic
+# links, since no single path may be that long.
+p=$1
+deep=$(cd "$dir" && pwd)/deep
+mkdir -p "$deep" "$dir/planted/bin" "$dir/planted/lib/pcloops/modules"
+cp "$bin/../lib/pcloops/modules/pcloops_window.so" "$dir/planted/lib/pcloops/modules/"
+part=$(printf 'd%.0s' {1..200})
+(
+  cd "$deep" || exit 1
+  for level in {1..21}; do
+    mkdir "$part" && cd "$part" || exit 1
+    if [ "$level" = 10 ]; then ln -s "$(printf "$part/%.0s" {11..21})$p" half; fi
+  done
+  cp "$bin/$p" "$p"
+) || fail "cannot build the deep folder"
+ln -s "$deep/$(printf "$part/%.0s" {1..10})half" "$dir/planted/bin/$p"
+err=$(cd "$dir/planted/bin" && "./$p" </dev/null 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 2 ] || fail "$p of unknown location exits $status"
+[[ "$err" == "$p: cannot load the window (the program's own folder is unknown: "*"); run with --headless" ]] ||
+  fail "$p of unknown location says: $err"
+
 [ "$failures" -eq 0 ] && echo "the window module: loaded only for a window, by all $# programs"
 [ "$failures" -eq 0 ]
