@@ -7,7 +7,11 @@
 // in text or graphics mode. However the program ends (normally, by a runtime error, by
 // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside, or by an abort), the terminal's modes,
 // attributes and cursor are restored before the end; a stop (SIGTSTP) restores them too and a
-// continue takes the terminal again. A window-size change re-fits the picture.
+// continue takes the terminal again. A window-size change re-fits the picture. A terminal
+// smaller than the text screen shows how large it must be instead, until it is; one that reports
+// more cells than any picture needs is drawn in part of them. A terminal that goes away (read
+// at its end, or hung up) ends the session as a hang-up signal does, also when that signal
+// is ignored.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,7 +22,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/core/displays.h"
@@ -40,10 +47,23 @@ using signals::WriteAll;
 // The screen is brought up to date at most this often while the program runs.
 constexpr pc::Nanos kPresentInterval = 1'000'000'000 / 30;
 
+// The most cells drawn in: a terminal may report up to 65535 x 65535, and these already give
+// the 640 x 480 screen more braille dots than it has pixels.
+constexpr int kMaxColumns = 1024;
+constexpr int kMaxRows = 512;
+
+// The exit status when the terminal goes away while the program runs: a hang-up's, 128 +
+// SIGHUP, whether the signal ends the program or, ignored, the terminal is found gone.
+constexpr int kTerminalLostStatus = 128 + SIGHUP;
+
 class TerminalDisplay : public Display {
  public:
-  TerminalDisplay(int inputFd, int outputFd, const termios& saved)
-      : in_(inputFd), out_(outputFd), saved_(saved), start_(std::chrono::steady_clock::now()) {}
+  TerminalDisplay(std::string name, int inputFd, int outputFd, const termios& saved)
+      : name_(std::move(name)),
+        in_(inputFd),
+        out_(outputFd),
+        saved_(saved),
+        start_(std::chrono::steady_clock::now()) {}
   ~TerminalDisplay() override { GiveBack(false); }
 
   bool RealClock() const override { return true; }
@@ -76,7 +96,13 @@ class TerminalDisplay : public Display {
   // Hands decoded keys to the session's type-ahead queue.
   void TypeDecoded(Session& session, pc::Machine& machine);
   void Write(const std::string& bytes) { WriteAll(out_, bytes.data(), bytes.size()); }
+  // The terminal has gone away (hung up, or its end read): the session ends.
+  [[noreturn]] void Gone() const {
+    throw pc::Termination{
+        pc::EndKind::kSessionEnd, kTerminalLostStatus, {}, name_ + ": the terminal is gone"};
+  }
 
+  std::string name_;
   int in_, out_;
   termios saved_;  // the terminal's modes before the program
   std::chrono::steady_clock::time_point start_;
@@ -138,8 +164,8 @@ void TerminalDisplay::GiveBack(bool park) {
 void TerminalDisplay::QuerySize() {
   winsize size{};
   if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns_ = size.ws_col;
-    rows_ = size.ws_row;
+    columns_ = std::min<int>(size.ws_col, kMaxColumns);
+    rows_ = std::min<int>(size.ws_row, kMaxRows);
     if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
       const double cellWidth = static_cast<double>(size.ws_xpixel) / size.ws_col;
       const double cellHeight = static_cast<double>(size.ws_ypixel) / size.ws_row;
@@ -169,7 +195,12 @@ void TerminalDisplay::Present(pc::Machine& machine) {
   int statusRow = -1;
   const std::string& status = paused_.empty() ? status_ : paused_;
   if (machine.Mode() == pc::VideoMode::kText) {
-    ComposeText(machine.Text(), columns_, rows_, picture_);
+    // A terminal too small for the text screen says so rather than show a part of it.
+    if (columns_ < kMinTerminalColumns || rows_ < kMinTerminalRows) {
+      ComposeTooSmall(columns_, rows_, picture_);
+    } else {
+      ComposeText(machine.Text(), columns_, rows_, picture_);
+    }
     pictureIsGraphics_ = false;
     if (!paused_.empty() && rows_ > pc::TextScreen::kRows) statusRow = pc::TextScreen::kRows;
   } else {
@@ -239,12 +270,15 @@ void TerminalDisplay::CheckEscapeTimeout(Session& session, pc::Machine& machine)
 
 void TerminalDisplay::ReadInput(Session& session, pc::Machine& machine) {
   std::uint8_t buf[256];
+  // Called when the terminal is readable: nothing to read at once is its end, not a wait (a
+  // hung-up terminal stays readable, with nothing in it, for ever).
+  bool first = true;
   for (;;) {
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
-    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) Gone();
+    if (n == 0 && first) Gone();
+    first = false;
     if (n <= 0) return;
     lastByte_ = RealNow();
     decoded_.clear();
@@ -280,11 +314,8 @@ void TerminalDisplay::WaitOnce(Session& session, pc::Machine& machine, pc::Nanos
     }
     if (wakeups.continued || wakeups.resized) Present(machine);
   }
-  if (fds[0].revents & POLLIN) {
-    ReadInput(session, machine);
-  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    throw pc::Termination{pc::EndKind::kSessionEnd, 1, {}, "terminal: the terminal is gone"};
-  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) Gone();
+  if (fds[0].revents & POLLIN) ReadInput(session, machine);
 }
 
 void TerminalDisplay::Poll(Session& session, pc::Machine& machine) {
@@ -307,7 +338,7 @@ void TerminalDisplay::Wait(Session& session, pc::Machine& machine, pc::Nanos unt
 
 }  // namespace
 
-std::unique_ptr<Display> MakeTerminalDisplay(const Options&, const char*, std::string& error) {
+std::unique_ptr<Display> MakeTerminalDisplay(const Options&, const char* name, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "--terminal needs a terminal on standard input and output";
     return nullptr;
@@ -317,7 +348,7 @@ std::unique_ptr<Display> MakeTerminalDisplay(const Options&, const char*, std::s
     error = "cannot read the terminal's settings";
     return nullptr;
   }
-  return std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, saved);
+  return std::make_unique<TerminalDisplay>(name, STDIN_FILENO, STDOUT_FILENO, saved);
 }
 
 }  // namespace hosts

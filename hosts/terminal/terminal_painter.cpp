@@ -1,6 +1,8 @@
 #include "hosts/terminal/terminal_painter.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "pc/cp437.h"
 
@@ -90,6 +92,35 @@ void PutLine(std::string_view text, int row, TerminalPicture& picture) {
     picture.At(x, row).ch = pc::DecodeUtf8(text, pos);
   }
   if (!text.empty()) picture.lastRow = std::max(picture.lastRow, row);
+}
+
+void ComposeTooSmall(int columns, int rows, TerminalPicture& picture) {
+  picture.Clear(columns, rows);
+  const std::string text =
+      "This terminal has " + std::to_string(columns) + " \u00d7 " + std::to_string(rows) +
+      " cells; the screen needs " + std::to_string(kMinTerminalColumns) + " \u00d7 " +
+      std::to_string(kMinTerminalRows) + ". It shows again once the terminal is that large.";
+  // Word by word; a word wider than the terminal is cut at its edge.
+  int x = 0, y = 0;
+  std::size_t pos = 0;
+  while (pos < text.size() && y < rows) {
+    const std::size_t end = std::min(text.find(' ', pos), text.size());
+    std::vector<char32_t> word;
+    for (std::size_t at = pos; at < end;) word.push_back(pc::DecodeUtf8(text, at));
+    const auto width = static_cast<int>(word.size());
+    if (x > 0 && x + 1 + width > columns) {
+      x = 0;
+      ++y;
+    } else if (x > 0) {
+      ++x;  // the blank between two words
+    }
+    if (y >= rows) break;
+    for (const char32_t ch : word) {
+      if (x < columns) picture.At(x++, y).ch = ch;
+    }
+    picture.lastRow = y;
+    pos = end + 1;
+  }
 }
 
 void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layout, int frameWidth,

@@ -79,6 +79,16 @@ void OverlayText(const std::vector<ShownChar>& shown, const GraphicsLayout& layo
 // screen.
 void PutLine(std::string_view text, int row, TerminalPicture& picture);
 
+// The smallest terminal that shows the whole text screen, cell for cell. (The graphics screens
+// are fitted to any size.)
+inline constexpr int kMinTerminalColumns = pc::TextScreen::kColumns;
+inline constexpr int kMinTerminalRows = pc::TextScreen::kRows;
+
+// What a terminal of `columns` x `rows` (smaller than the above) shows instead of the text
+// screen: its size, the size the screen needs and that the screen comes back at that size,
+// word-wrapped from the top row in the terminal's own colours, without a cursor.
+void ComposeTooSmall(int columns, int rows, TerminalPicture& picture);
+
 // The SGR parameters that select PC colour `colour` as foreground or background.
 int SgrForeground(int colour);
 int SgrBackground(int colour);

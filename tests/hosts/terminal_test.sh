@@ -426,6 +426,72 @@ case "$case_name" in
     keys q
     expect_end 0
     ;;
+  hang-up)
+    # Started ignoring SIGHUP (as under nohup), the program finds its terminal gone when the
+    # terminal's far end closes: the session ends at once, as the signal would end it, with
+    # the final snapshot written, exit status 129 and a line on standard error.
+    start bash -c 'trap "" HUP; "$1" --terminal --final-snap "$2" </dev/tty 2>"$3" &
+      echo $! >"$4"; wait $!; echo $? >"$5"' bash \
+      "$probe" "$work/final.txt" "$work/err" "$work/pid" "$work/status"
+    wait_for '^Probe:' || exit 1
+    keys k F1
+    wait_for '^0 59$' || exit 1
+    tm kill-server
+    for i in $(seq 1 200); do
+      [ -s "$work/status" ] && break
+      sleep 0.025
+    done
+    if [ -s "$work/status" ]; then
+      [ "$(cat "$work/status")" = 129 ] || fail "gone terminal: exit status $(cat "$work/status")"
+      grep -qx '0 59' "$work/final.txt" || fail "gone terminal: no final snapshot of the screen"
+      grep -qx 'terminal_probe: the terminal is gone' "$work/err" ||
+        fail "gone terminal: standard error says '$(cat "$work/err")'"
+    else
+      fail "the program still runs 5 s after its terminal went away"
+      kill -9 "$(cat "$work/pid")"
+    fi
+    ;;
+  huge)
+    # A terminal that reports 65535 x 65535 cells: the program runs and draws in part of them
+    # (a grid of that size would not fit in memory), keys arrive, it ends normally.
+    start bash -c 'stty rows 65535 cols 65535; "$1" --terminal --final-snap "$2" </dev/tty &
+      echo $! >"$3"; wait $!; s=$?; stty rows 40 cols 100; exit $s' bash \
+      "$probe" "$work/final.png" "$work/pid"
+    wait_for '^Probe:' || exit 1
+    keys g
+    sleep 0.5
+    peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$(cat "$work/pid")/status")
+    [ "${peak:-0}" -lt 262144 ] || fail "huge terminal: $peak kB of memory"
+    keys q
+    expect_end 0
+    [ -s "$work/final.png" ] || fail "huge terminal: no final snapshot"
+    ;;
+  too-small)
+    # A terminal smaller than the text screen's 80 x 25 cells says how large it must be, and
+    # shows the screen again once it is; meanwhile the program runs on.
+    start "$probe" --terminal
+    wait_for '^Probe:' || exit 1
+    tm resize-window -t t -x 60 -y 20
+    wait_for '^This terminal has 60 × 20 cells; the screen needs 80 × 25\.$' || exit 1
+    [ "$(line 1)" = "It shows again once the terminal is that large." ] ||
+      fail "too small: line 1 is '$(line 1)'"
+    screen | grep -q '^Probe:' && fail "too small: a part of the screen shows beside the notice"
+    keys p
+    tm resize-window -t t -x 79 -y 40
+    wait_for '^This terminal has 79 × 40 cells; the screen needs 80 × 25\.' || exit 1
+    tm resize-window -t t -x 100 -y 24
+    wait_for '^This terminal has 100 × 24 cells; the screen needs 80 × 25\.' || exit 1
+    tm resize-window -t t -x 80 -y 25
+    wait_for '^Seite 1: zweite Zeile$' || exit 1
+    screen | grep -q 'This terminal' && fail "too small: the notice stays at 80 x 25"
+    tm resize-window -t t -x 100 -y 40
+    for i in $(seq 1 400); do
+      [ "$(stty size -F "$(tm display -p -t t '#{pane_tty}')")" = "40 100" ] && break
+      sleep 0.025
+    done
+    keys x x
+    expect_end 0
+    ;;
   stop)
     # A stop from outside gives the terminal back; continuing takes it again and redraws.
     # The program runs in a process group of its own that owns the terminal, as a shell with
