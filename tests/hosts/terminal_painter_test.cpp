@@ -438,6 +438,48 @@ TEST(ComposeText, LastRowIsTheLowestWithTextBackgroundOrCursor) {
   }
 }
 
+// The characters of row `row` of `picture`, trailing blanks left out, as UTF-8.
+std::string RowText(const TerminalPicture& picture, int row) {
+  std::string line;
+  for (int x = 0; x < picture.columns; ++x) pc::AppendUtf8(line, picture.At(x, row).ch);
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+TEST(ComposeTooSmall, NoticeOfBothSizesIsWrappedIntoTheTerminal) {
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> lines;  // the rows from the top; every row below them is blank
+  };
+  const Case cases[] = {
+      {60,
+       20,
+       {"This terminal has 60 × 20 cells; the screen needs 80 × 25.",
+        "It shows again once the terminal is that large."}},
+      {79,
+       40,
+       {"This terminal has 79 × 40 cells; the screen needs 80 × 25. It shows again once",
+        "the terminal is that large."}},
+      // Too few rows for all of it: as much as fits.
+      {24, 3, {"This terminal has 24 × 3", "cells; the screen needs", "80 × 25. It shows again"}},
+      // Words wider than the terminal are cut at its edge.
+      {4, 3, {"This", "term", "has"}},
+  };
+  for (const Case& c : cases) {
+    // Given a terminal too small for the text screen, when the notice is composed for it,
+    TerminalPicture picture;
+    hosts::ComposeTooSmall(c.columns, c.rows, picture);
+    // then it fills the terminal's grid with the notice's words, without a cursor.
+    ASSERT_EQ(picture.columns, c.columns);
+    ASSERT_EQ(picture.rows, c.rows);
+    for (int y = 0; y < c.rows; ++y) {
+      const std::string expected = y < static_cast<int>(c.lines.size()) ? c.lines[y] : "";
+      EXPECT_EQ(RowText(picture, y), expected) << c.columns << "x" << c.rows << " row " << y;
+    }
+    EXPECT_FALSE(picture.cursorVisible);
+    EXPECT_EQ(picture.lastRow, static_cast<int>(c.lines.size()) - 1);
+  }
+}
+
 TEST_F(Painter, ParkLeavesTheCursorVisibleBelowTheLastRowInPlainAttributes) {
   PutText(text, 0, 5, "Seite 2", 0x1F);
   text.SetCursor(0, 2);
