@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "hosts/core/message_item.h"
 #include "hosts/core/pc_keys.h"
 #include "hosts/outputs/snapshot.h"
 #include "pc/cp437.h"
@@ -313,7 +314,7 @@ class KeyScriptParser {
       AddDirective(KeyScript::Kind::kFrames, static_cast<std::uint32_t>(n), 0);
       return true;
     }
-    error_ = "key script: unknown key or directive {" + std::string(name) + "}";
+    error_ = "key script: unknown key or directive {" + MessageItem(name) + "}";
     return false;
   }
 

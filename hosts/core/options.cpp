@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/core/key_script.h"
+#include "hosts/core/message_item.h"
 #include "hosts/outputs/snapshot.h"
 
 namespace hosts {
@@ -95,8 +96,8 @@ bool TakeKeysFile(const std::string& path, Options& options, std::string& error)
   bool tooLarge = false;
   std::optional<std::string> content = ReadWholeFile(path, kMaxKeyScriptFileBytes, tooLarge);
   if (!content) {
-    error = tooLarge ? "key script file " + path + " is larger than 16 MiB"
-                     : "cannot read key script file " + path;
+    error = tooLarge ? "key script file " + MessageItem(path) + " is larger than 16 MiB"
+                     : "cannot read key script file " + MessageItem(path);
     return false;
   }
   // Kept as it is: the parser reads its line ends as Enter.
@@ -265,7 +266,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const std::string_view arg = argv[i];
     const OptionRow* row = FindOption(arg);
     if (row == nullptr) {
-      error = "unknown option " + std::string(arg) + " (see --help)";
+      error = "unknown option " + MessageItem(arg) + " (see --help)";
       return false;
     }
     // An option given twice is refused before its value is looked at.
@@ -280,7 +281,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       continue;
     }
     if (i + 1 >= argc) {
-      error = "option " + std::string(arg) + " needs a value";
+      error = "option " + MessageItem(arg) + " needs a value";
       return false;
     }
     if (!row->take(argv[++i], options, error)) return false;

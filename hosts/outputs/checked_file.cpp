@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/core/message_item.h"
+
 namespace hosts {
 
 CheckedFile::CheckedFile(std::string path) : path_(std::move(path)) {
@@ -43,7 +45,7 @@ bool CheckedFile::Close(std::string& error) {
     file_ = nullptr;
   }
   if (!Failed()) return true;
-  error = path_ + ": " + reason_;
+  error = MessageItem(path_) + ": " + reason_;
   return false;
 }
 

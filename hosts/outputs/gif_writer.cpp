@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/core/message_item.h"
+
 namespace hosts {
 
 namespace {
@@ -123,7 +125,7 @@ bool GifWriter::Open(const std::string& path, std::string& error) {
 bool GifWriter::Fail(std::string& error) {
   failed_ = true;
   if (!file_) {
-    error = path_ + ": no capture is open";
+    error = MessageItem(path_) + ": no capture is open";
     return false;
   }
   // The file's own reason comes first (a failed write); giflib's only when it found the fault.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/core/message_item.h"
 #include "hosts/core/pc_keys.h"
 #include "pc/cp437.h"
 #include "pc/vga_adapter.h"
@@ -71,7 +72,7 @@ KeyRecorder::~KeyRecorder() {
 
 bool KeyRecorder::Fail(std::string& error) {
   failed_ = true;
-  error = path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+  error = MessageItem(path_) + ": " + std::strerror(errno != 0 ? errno : EIO);
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
@@ -133,7 +134,7 @@ bool KeyRecorder::Close(std::string& error) {
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
   if (!ok) {
-    error = path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error = MessageItem(path_) + ": " + std::strerror(errno != 0 ? errno : EIO);
     failed_ = true;
   }
   return ok;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/core/message_item.h"
 #include "hosts/outputs/checked_file.h"
 #include "pc/cp437.h"
 
@@ -181,7 +182,7 @@ void WriteImage(png_structp png, png_infop info, const pc::Frame& frame,
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error) {
 #ifndef PC_HAVE_PNG
   (void)frame;
-  error = path + ": this build writes no PNG files";
+  error = MessageItem(path) + ": this build writes no PNG files";
   return false;
 #else
   CheckedFile file(path);

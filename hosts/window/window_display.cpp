@@ -33,6 +33,7 @@
 
 #include "hosts/core/aspect.h"
 #include "hosts/core/displays.h"
+#include "hosts/core/message_item.h"
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
 #include "hosts/outputs/snapshot.h"
@@ -184,9 +185,9 @@ bool WindowDisplay::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const std::string where =
-      chosen ? std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")
-      : x11  ? std::string("DISPLAY=") + std::getenv("DISPLAY")
-             : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+      chosen ? "SDL_VIDEODRIVER=" + MessageItem(std::getenv("SDL_VIDEODRIVER"))
+      : x11  ? "DISPLAY=" + MessageItem(std::getenv("DISPLAY"))
+             : "WAYLAND_DISPLAY=" + MessageItem(std::getenv("WAYLAND_DISPLAY"));
   if (x11) TolerateEventsToGoneWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window on " + where + " (" + SDL_GetError() + "); run with --headless";

@@ -12,6 +12,7 @@
 
 #include "hosts/core/display.h"
 #include "hosts/core/displays.h"
+#include "hosts/core/message_item.h"
 #include "hosts/window/window_module.h"
 
 namespace hosts {
@@ -41,6 +42,9 @@ std::string WindowModulePath(std::string& why) {
   return exe.substr(0, exe.rfind('/') + 1) + PC_WINDOW_MODULE;
 }
 
+// The loader's own messages name the module's path, at most some 4096 bytes: quoted, not cut.
+constexpr std::size_t kWholeMessage = std::string::npos;
+
 }  // namespace
 
 std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* name,
@@ -55,12 +59,14 @@ std::unique_ptr<Display> MakeWindowDisplay(const Options& options, const char* n
   }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
-    error = std::string("cannot load the window (") + dlerror() + "); run with --headless";
+    error = "cannot load the window (" + MessageItem(dlerror(), kWholeMessage) +
+            "); run with --headless";
     return nullptr;
   }
   const auto factory = reinterpret_cast<WindowFactory>(dlsym(module, kWindowFactorySymbol));
   if (!factory) {
-    error = std::string("cannot load the window (") + dlerror() + "); run with --headless";
+    error = "cannot load the window (" + MessageItem(dlerror(), kWholeMessage) +
+            "); run with --headless";
     return nullptr;
   }
   return std::unique_ptr<Display>(factory(options, name, error));

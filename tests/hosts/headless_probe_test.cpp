@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "pc/font.h"
 #include "tests/support/run_program.h"
@@ -243,6 +244,55 @@ TEST_F(HeadlessProbe, KeysFileAndHelp) {
     EXPECT_EQ(r.exitCode, 2) << bad.back();
     EXPECT_FALSE(r.err.empty()) << bad.back();
     EXPECT_FALSE(std::filesystem::exists(File("a.txt")) || std::filesystem::exists(File("b.txt")));
+  }
+}
+
+// A regular expression that matches `text` as it is.
+std::string Literal(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(HeadlessProbe, MessagesQuoteControlBytesAndCutLongItems) {
+  // Given scripts, options and file names with bytes a terminal would act on, or huge,
+  {
+    std::ofstream(File("long.txt"), std::ios::binary) << "{" << std::string(16u << 19, 'z') << "}";
+  }
+  const std::string escape = "\x1b]0;owned\x07\x1b[2J";
+  const std::string shown = Literal("\\x1B]0;owned\\x07\\x1B[2J");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // a regular expression of the whole of standard error
+  };
+  const Case cases[] = {
+      {{"--keys", "{" + escape + "}"},
+       "console_probe: key script: unknown key or directive \\{" + shown + "\\}\n"},
+      {{"--keys-file", File("long.txt")},
+       "console_probe: key script: unknown key or directive \\{z{200}…\\}\n"},
+      {{"--" + escape}, "console_probe: unknown option --" + shown + " \\(see --help\\)\n"},
+      {{"--keys-file", File(escape)},
+       "console_probe: cannot read key script file .*/" + shown + "\n"},
+      {{"--keys", "kq", "--final-snap", File(escape + "/a.txt")},
+       "console_probe: .*/" + shown + "/a\\.txt: No such file or directory\n"},
+      {{"--keys", "kq", "--record", File(escape + "/keys.txt")},
+       "console_probe: .*/" + shown + "/keys\\.txt: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // when the program refuses them, then the message carries no control byte but its line
+    // end, and no item beyond its first 200 characters.
+    const ProcessResult r = Probe(args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err.substr(0, 400);
+    EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              1)
+        << r.err.substr(0, 400);
   }
 }
 
