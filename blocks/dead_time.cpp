@@ -9,6 +9,18 @@ int DeadTimeSamples() {
   return n;
 }
 
+std::optional<double> DeadTimeInEffect() {
+  const double t = RunParams.SampleTime.Value();
+  double quotient = 0.0;
+  std::int32_t whole = 0;
+  // Running's operations fail where Stepping's end the program.
+  if (!sys::Running::Quotient(DeadTimeLine.Tt.Value(), t, quotient) ||
+      !sys::Running::Round(quotient, whole) || whole <= DeadTimeCapacity) {
+    return std::nullopt;
+  }
+  return DeadTimeCapacity * t;
+}
+
 Real DeadTimeStep(Real x) {
   DeadTimeShift line;
   const double out = line.Out(x.Value());

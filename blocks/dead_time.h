@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/real_run.h"
 #include "workbench/run_params.h"
@@ -33,6 +34,11 @@ extern DeadTimeLineRecord DeadTimeLine;
 // that is 0 or less (no delay). T = 0 ends the program with runtime error 200, a quotient that
 // rounds to 2^31 or more with runtime error 207.
 int DeadTimeSamples();
+
+// The dead time in effect, 100 T, where the line's capacity cuts Tt short (a sampling time below
+// Tt / 100.5); nothing where the line delays by Tt rounded to whole samples, or where
+// DeadTimeSamples would end the program. A report for the user, which changes nothing.
+std::optional<double> DeadTimeInEffect();
 
 // One sample with input x. With n = DeadTimeSamples() = 0, returns x and leaves Buf as it is.
 // Otherwise returns Buf[1], moves Buf[2..n] down one place, stores x in Buf[n]; the entries

@@ -5,16 +5,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc {
 
 // One parameter of a loop model as the user changes it with a function key.
 struct ModelParameter {
+  ModelParameter() = default;
+  ModelParameter(std::string parameterName, double setValue, std::string parameterUnit,
+                 std::optional<double> valueInEffect = std::nullopt)
+      : name(std::move(parameterName)),
+        value(setValue),
+        unit(std::move(parameterUnit)),
+        inEffect(valueInEffect) {}
+
   std::string name;  // as the model calls it: "XOn", "Tt"
   double value = 0;
   std::string unit;  // "s" for a time, empty for a plain number
+  // Where the loop cannot give `value` (a dead time longer than its line holds): what it
+  // gives instead.
+  std::optional<double> inEffect;
 };
 
 // What a run is drawn with.

@@ -37,6 +37,10 @@ std::string RunComment(int run, const std::string& program, const pc::RunSetting
   for (const pc::ModelParameter& p : settings.parameters) {
     line += " " + p.name + "=";
     AppendExact(line, p.value);
+    if (p.inEffect) {
+      line += " " + p.name + "InEffect=";
+      AppendExact(line, *p.inEffect);
+    }
   }
   return line;
 }

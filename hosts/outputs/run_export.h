@@ -15,7 +15,7 @@ namespace hosts {
 std::string ExactDecimal(double value);
 
 // "# run 3: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.2 ...", the values
-// exact.
+// exact; a value the loop cannot give followed by the one in effect ("Tt=1 TtInEffect=0.1").
 std::string RunComment(int run, const std::string& program, const pc::RunSettings& settings);
 
 // The CSV file of --export: the header "run,k,t,u,y", then for every run its comment line and

@@ -174,5 +174,10 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 }
 
 std::vector<pc::ModelParameter> ModelParameters() {
-  return KeyedParameterValues(kRelayLoopTable);
+  std::vector<pc::ModelParameter> values = KeyedParameterValues(kRelayLoopTable);
+  // Beside the dead time set, the one in effect where the line cuts it short.
+  for (pc::ModelParameter& value : values) {
+    if (value.name == "Tt") value.inEffect = DeadTimeInEffect();
+  }
+  return values;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/system.h"
 #include "tests/support/test_host.h"
 
@@ -98,6 +100,36 @@ TEST_F(DeadTimeTest, DelaysBeyondTheLineAreCappedAtItsHundredEntries) {
     // and the newest input sits in Buf[100], the oldest still in flight in Buf[1]
     EXPECT_EQ(DeadTimeLine.Buf[100].Value(), 300.0);
     EXPECT_EQ(DeadTimeLine.Buf[1].Value(), 201.0);
+  }
+}
+
+TEST_F(DeadTimeTest, DeadTimeInEffectIsReportedWhereTheLineCutsItShort) {
+  struct Case {
+    double tt, t;
+    std::optional<double> inEffect;
+  };
+  const Case cases[] = {
+      {1.0, 0.001, 100 * 0.001},                // 1000 samples: the line's 100
+      {0.1, 0.0005, 100 * 0.0005},              // 200
+      {1.0, 1.0 / 100.5, 100 * (1.0 / 100.5)},  // 100.5 would be 101
+      {1.0, 1.0 / 100.4, std::nullopt},         // 100.4 rounds to 100: the line holds it
+      {1.0, 0.01, std::nullopt},                // the full line
+      {1.0, 0.3, std::nullopt},                 // 3 samples: rounding, no cut
+      {-1.0, 0.001, std::nullopt},              // no delay at all
+      // Where a run ends the program (T = 0, a quotient beyond 32 bits), nothing is reported.
+      {1.0, 0.0, std::nullopt},
+      {1e10, 1e-3, std::nullopt},
+      {1e300, 1e-300, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    // Given Tt and T and a line holding marks,
+    RunParams.SampleTime = c.t;
+    DeadTimeLine.Tt = c.tt;
+    for (int i = 1; i <= 100; ++i) DeadTimeLine.Buf[i] = 1000.0 + i;
+    // when the dead time in effect is asked for, then it is 100 T where the line cuts Tt short,
+    // and nothing else, and the line is untouched.
+    EXPECT_EQ(DeadTimeInEffect(), c.inEffect) << c.tt << " / " << c.t;
+    for (int i = 1; i <= 100; ++i) ASSERT_EQ(DeadTimeLine.Buf[i].Value(), 1000.0 + i) << i;
   }
 }
 

@@ -51,6 +51,24 @@ TEST(RunComment, NamesTheModelTheSettingsAndEveryParameter) {
             "Tt=0.1 T1=1 K=2");
 }
 
+TEST(RunComment, GivesAValueInEffectAfterTheOneSet) {
+  pc::RunSettings run = RelayDefaults();
+  run.parameters[2].inEffect = 0.05;
+  EXPECT_EQ(hosts::RunComment(1, "relay_loop", run),
+            "# run 1: relay_loop T=0.1 TimeRange=20 AmpFactor=1 excitation=step XOn=0.2 YHigh=1 "
+            "Tt=0.1 TtInEffect=0.05 T1=1 K=2");
+}
+
+TEST(ParameterLine, ShowsAValueInEffectBesideTheOneSet) {
+  pc::RunSettings run = RelayDefaults();
+  run.parameters[2] = {"Tt", 1, "s", 0.1};
+  run.parameters[0].inEffect = 0.25;
+  EXPECT_EQ(
+      hosts::ParameterLine("relay_loop", run),
+      "relay_loop \u2014 XOn 0.2 (in effect 0.25) \u00b7 YHigh 1 \u00b7 Tt 1 s (in effect 0.1 s) "
+      "\u00b7 T1 1 s \u00b7 K 2");
+}
+
 TEST(ParameterLine, ShowsTheValuesWithTheirUnits) {
   EXPECT_EQ(hosts::ParameterLine("relay_loop", RelayDefaults()),
             "relay_loop \u2014 XOn 0.2 \u00b7 YHigh 1 \u00b7 Tt 0.1 s \u00b7 T1 1 s \u00b7 K 2");

@@ -185,6 +185,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"deadtime_loop", "ForwardGain=1 Tt=1 FeedbackGain=0.8"}),
     [](const auto& test) { return test.param.program; });
 
+TEST_F(RunExport, ADeadTimeLongerThanTheLineHoldsIsReportedBesideTheSetOne) {
+  struct Case {
+    std::string program;
+    std::string keys;
+    std::vector<std::string> parameters;  // of each run's comment line
+  };
+  const Case cases[] = {
+      // 1 s at T = 1 ms is 1000 samples; the line delays by its 100, 0.1 s. After F3 (Tt 0.5 s)
+      // still so; with T = 10 ms it holds Tt.
+      {"deadtime_loop",
+       "0.001{Enter}0.2{Enter}1{Enter}sn{F3}e",
+       {"ForwardGain=1 Tt=1 TtInEffect=0.1 FeedbackGain=0.8",
+        "ForwardGain=1 Tt=0.5 TtInEffect=0.1 FeedbackGain=0.8"}},
+      {"deadtime_loop", "0.01{Enter}2{Enter}1{Enter}sne", {"ForwardGain=1 Tt=1 FeedbackGain=0.8"}},
+      // relay_loop's 0.1 s at T = 0.5 ms is 200 samples: 0.05 s in effect.
+      {"relay_loop",
+       "0.0005{Enter}0.1{Enter}1{Enter}sne",
+       {"XOn=0.2 YHigh=1 Tt=0.1 TtInEffect=0.05 T1=1 K=2"}},
+  };
+  for (const Case& c : cases) {
+    // Given runs whose dead time the line may cut short, when they are exported,
+    const ProcessResult r = Export(c.program, c.keys);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Csv csv = ReadCsv(ReadFile(File("runs.csv")));
+    // then each run's comment line gives the dead time in effect after the one set, where
+    // they differ.
+    ASSERT_EQ(csv.comments.size(), c.parameters.size()) << c.keys;
+    for (std::size_t i = 0; i < c.parameters.size(); ++i) {
+      const std::string& comment = csv.comments[i];
+      EXPECT_EQ(comment.substr(comment.find("excitation=step ") + 16), c.parameters[i]) << c.keys;
+    }
+  }
+}
+
 TEST_F(RunExport, TheFileLoadsInPythonsCsvModule) {
   const ProcessResult r = Export("relay_loop", "0.1{Enter}5{Enter}1{Enter}sn{F2}e");
   ASSERT_EQ(r.exitCode, 0) << r.err;
