@@ -122,6 +122,7 @@ class WindowDisplay final : public Display {
   void DrawStretched(const std::optional<Cursor>& cursor, const window::Pixels& out);
   void DrawCell(const Cursor& cell, const Rect& picture, const window::Pixels& out);
   void ToggleFullscreen();
+  void SetFullscreen(bool on);
 
   std::string name_;
   Options options_;
@@ -140,6 +141,10 @@ class WindowDisplay final : public Display {
   pc::Frame stretchSource_;
   pc::Frame stretched_;
   bool fullscreen_ = false;
+  // Fullscreen is the window's own work (no window manager takes it): the window then covers
+  // its display, and `windowed_` is where it was before.
+  bool ownFullscreen_ = false;
+  SDL_Rect windowed_{};
   bool ended_ = false;  // the program is over: keys only dismiss the final screen
 
   bool savePending_ = false;  // PrintScreen waits for the keys typed before it to be taken
@@ -211,19 +216,26 @@ bool WindowDisplay::Open(std::string& error) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
 
-  int zoom = options_.scale;
+  // The zoom asked for, or the largest at which the screen fits the desktop; an asked one that
+  // does not fit gives way to that, which the user is told.
   std::optional<Rect> avail;
   SDL_Rect usable;
-  if (zoom == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     avail = Rect{0, 0, usable.w, usable.h - kDecorationHeight};
   }
-  if (zoom == 0) zoom = avail ? window::FitZoom(avail->w, avail->h) : 1;
+  const int fitting = avail ? window::FitZoom(avail->w, avail->h) : 1;
+  int zoom = options_.scale == 0 ? fitting : options_.scale;
+  if (avail && zoom > fitting) {
+    std::fprintf(stderr,
+                 "%s: --scale %d needs %d \u00d7 %d, more than the %d \u00d7 %d free on the "
+                 "screen: zoom %d\n",
+                 name_.c_str(), zoom, zoom * window::kCanvasWidth, zoom * window::kCanvasHeight,
+                 avail->w, avail->h, fitting);
+    zoom = fitting;
+  }
   const Rect size = window::WindowSize(zoom, avail);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  fullscreen_ = options_.fullscreen;
   window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, flags);
+                             size.h, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
     return false;
@@ -234,6 +246,15 @@ bool WindowDisplay::Open(std::string& error) {
         std::string("cannot draw into the window (") + SDL_GetError() + "); run with --headless";
     return false;
   }
+#ifdef PC_HAVE_XLIB
+  if (std::strcmp(driver, "x11") == 0) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ownFullscreen_ = SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
+                     !ManagerTakesFullscreen(info.info.x11.display);
+  }
+#endif
+  if (options_.fullscreen) SetFullscreen(true);
   SDL_StartTextInput();
   return true;
 }
@@ -571,9 +592,36 @@ void WindowDisplay::DrawStretched(const std::optional<Cursor>& cursor, const win
 }
 
 void WindowDisplay::ToggleFullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SetFullscreen(!fullscreen_);
+}
+
+void WindowDisplay::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  fullscreen_ = on;
   redraw_ = true;
+  if (!ownFullscreen_) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // Without a window manager the X server places and sizes the window as asked: over the
+  // whole display, and back.
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
+      fullscreen_ = false;
+      return;
+    }
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  }
 }
 
 // ---- The end ----

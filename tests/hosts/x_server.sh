@@ -18,11 +18,12 @@ await() {
   return 1
 }
 
-# start_x_server: Xvfb chooses a free display and writes its number once it accepts clients;
-# sets xvfb_pid and DISPLAY, and the window then goes to X11 whatever the environment says.
+# start_x_server [WIDTHxHEIGHT]: Xvfb (a screen of 1280x1024 unless given) chooses a free
+# display and writes its number once it accepts clients; sets xvfb_pid and DISPLAY, and the
+# window then goes to X11 whatever the environment says.
 start_x_server() {
   mkfifo display.fifo
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>display.fifo 2>xvfb.log &
   xvfb_pid=$!
   local display_number
   read -r display_number <display.fifo
