@@ -50,10 +50,10 @@ fi
 tmux send-keys -t "$session" e
 
 # A dead time longer than the line holds (1 s at T = 1 ms: 1000 samples of 100) stands with the
-# one in effect beside it.
-tmux kill-server 2>/dev/null
+# one in effect beside it. (A session of its own beside the first.)
+session="pc-outputs-dead-$$"
 tmux new-session -d -s "$session" -x 100 -y 40 "$bin/deadtime_loop --terminal; sleep 60"
-sleep 0.3
+await shows "Abtastzeitkonstante" || fail "deadtime_loop: no dialog"
 tmux send-keys -t "$session" 0.001 Enter 0.2 Enter 1 Enter s j
 if await shows "deadtime_loop — ForwardGain 1 · Tt 1 s (in effect 0.1 s) · FeedbackGain 0.8"; then
   pass "a dead time cut short by the line stands with the one in effect"
