@@ -29,7 +29,7 @@ await() {
 }
 
 tmux new-session -d -s "$session" -x 100 -y 40 "$bin/relay_loop --terminal; sleep 60"
-sleep 0.3
+await shows "Abtastzeitkonstante" || fail "relay_loop: no dialog"
 tmux send-keys -t "$session" 0.1 Enter 20 Enter 1 Enter s j
 if await shows "relay_loop — XOn 0.2 · YHigh 1 · Tt 0.1 s · T1 1 s · K 2"; then
   pass "the parameters stand below the picture after the first run"
