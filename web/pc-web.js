@@ -1,17 +1,21 @@
-// Runs one of the programs (a WebAssembly module built with Asyncify) on a canvas: presents the
-// frames it hands over, turns keyboard events into PC key codes, and reports its end.
+// Runs one of the programs in a Web Worker (web/pc-worker.js, which documents the protocol)
+// and shows it on a canvas: draws the pictures it hands over at the page's animation frames,
+// turns keyboard events into PC keys through the page's own module (pc-page.js: the key table
+// of every front end, and the 4:3 stretch) and puts them into the worker's key ring, and
+// reports the program's end. The page's main thread so stays idle while a program waits and
+// while it computes.
 "use strict";
 
-// The modifier bits that the program's key table (PcKeyOf) takes.
+// The modifier bits that the key table (PcKeyOf) takes.
 function modifiersOf(event) {
   return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.metaKey ? 8 : 0) | (event.getModifierState("AltGraph") ? 16 : 0);
 }
 
 // The PC key (code | scan << 8) for a keydown event (its code, key text and modifiers), from
-// the program's own key table, or -1 when it has none.
+// the key table of the page's module, or -1 when the PC has none.
 function pcKeyOf(module, code, key, modifiers) {
-  // The event's code and key text go into the program's buffer, each at most 63 bytes.
+  // The event's code and key text go into the module's buffer, each at most 63 bytes.
   const buffer = module._PcKeyEventBuffer();
   const encoder = new TextEncoder();
   [code || "", key || ""].forEach((text, half) => {
@@ -22,193 +26,282 @@ function pcKeyOf(module, code, key, modifiers) {
   return module._PcKeyOf(modifiers);
 }
 
-// Room that the page keeps beside and below the canvas (its frame, the status line, the
-// legend's first lines), in CSS pixels; the page scrolls the frame to the top of the window.
-const FRAME_MARGIN = 96;
-const BELOW_CANVAS = 120;
+// Loads the script `src`, which defines the global `name`, and returns that value.
+function loadScript(src, name) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onload = () => {
+      const value = window[name];
+      window[name] = undefined;
+      script.remove();
+      resolve(value);
+    };
+    script.onerror = () => reject(new Error("cannot load " + src));
+    document.head.appendChild(script);
+  });
+}
 
-// The runtime ends a program by throwing ExitStatus out of its last callback, after onExit has
-// reported the end: that is the program's end, not an error of the page.
-window.addEventListener("unhandledrejection", (event) => {
-  if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
-});
-window.addEventListener("error", (event) => {
-  if (event.error && event.error.name === "ExitStatus") event.preventDefault();
-});
+// The page's module, loaded once.
+let pageModule = null;
+function loadPageModule() {
+  if (!pageModule) pageModule = loadScript("pc-page.js", "PcPage").then((factory) => factory({}));
+  return pageModule;
+}
+
+// A program's worker blocks on shared memory, which a browser gives only to a page that is
+// cross-origin isolated: served with the headers below (web/serve.mjs sends them), not opened
+// from a file.
+function haveSharedMemory() {
+  return typeof SharedArrayBuffer === "function" && window.crossOriginIsolated === true;
+}
+const NO_SHARED_MEMORY = "this page needs shared memory (SharedArrayBuffer), which the browser " +
+    "gives only to a page served with the headers \u201cCross-Origin-Opener-Policy: " +
+    "same-origin\u201d and \u201cCross-Origin-Embedder-Policy: require-corp\u201d; serve it " +
+    "with tools/web.sh or node web/serve.mjs (opened from a file, it cannot run the programs)";
+
+// The rows of a picture as shown: the 640 x 200 screen has its rows doubled.
+function rowRepeat(height) {
+  return height === 200 ? 2 : 1;
+}
+
+function union(a, b) {
+  if (!a || a.w <= 0 || a.h <= 0) return b;
+  if (!b || b.w <= 0 || b.h <= 0) return a;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
 
 class PcSession {
-  constructor(name, canvas, onEnd) {
+  // `layout` names the elements around the canvas: `frame` (around it), and `below`, the
+  // elements under it that must stay in sight with it (the status line, the buttons).
+  constructor(name, canvas, layout, onEnd) {
     this.name = name;
     this.canvas = canvas;
     this.context = canvas.getContext("2d");
+    this.layout = layout;
     this.onEnd = onEnd;
-    // Typed keys on their way to the program, which takes them all whenever it runs: its own
-    // type-ahead queue bounds them.
-    this.keys = [];
-    this.keyWaiter = null;
-    // The canvas's pixels at each snapshot of the key script, by the snapshot's name.
-    this.snapshots = {};
-    this.waiting = false;
-    this.stopped = false;
+    const P = PcProtocol;
+    this.control = new Int32Array(new SharedArrayBuffer(4 * P.CONTROL_WORDS));
+    this.worker = null;
+    this.running = false;   // the program runs (its worker lives)
+    this.disposed = false;  // replaced: nothing of it reaches the page any more
     this.errors = [];
     this.recordedKeys = "";  // the session's keys as a key script (the page's "Save keys")
-    this.onStatus = null;    // shows a line under the canvas
-    this.frames = 0;
+    this.onStatus = null;    // shows the line under the canvas
+    // The pictures of the key script's snapshots, by the snapshot's name.
+    this.snapshots = {};
+    // The picture as the program handed it over (native pixels), the part not drawn yet, and
+    // the frame messages received and drawn.
+    this.picture = null;
+    this.dirty = null;
+    this.received = 0;
+    this.drawRequested = false;
+    this.frames = 0;  // animation frames that drew a picture
     this.startTime = performance.now();
     this.firstFrameMs = null;
+    this.aspect = false;  // the 4:3 view
+    this.keys = null;     // the page's module, once loaded
+    this.keyEvents = [];  // keys typed before it was
     this.onKeyDown = (event) => this.keyDown(event);
     document.addEventListener("keydown", this.onKeyDown);
-    this.aspect = false;  // the 4:3 view
-    this.shown = null;    // the size of the frame last shown
     this.onResize = () => this.refit();
     window.addEventListener("resize", this.onResize);
   }
 
+  // The program sleeps until a key is typed, with nothing typed ahead and every picture it
+  // handed over drawn.
+  get waiting() {
+    const c = this.control;
+    const P = PcProtocol;
+    return this.running && Atomics.load(c, P.WAITING) === 1 && this.keysWaiting === 0 &&
+        Atomics.load(c, P.DRAWN) === Atomics.load(c, P.POSTED);
+  }
+
+  // Keys typed that the program has not taken yet.
+  get keysWaiting() {
+    const c = this.control;
+    return this.keyEvents.length +
+        Atomics.load(c, PcProtocol.KEY_WRITE) - Atomics.load(c, PcProtocol.KEY_READ);
+  }
+
   keyDown(event) {
-    if (this.stopped) return;
-    const module = this.moduleArg;
-    let key = { code: event.code, key: event.key, modifiers: modifiersOf(event) };
-    if (module && module.ready) {
-      key = pcKeyOf(module, key.code, key.key, key.modifiers);
-      if (key < 0) return;
+    if (!this.running) return;
+    const modifiers = modifiersOf(event);
+    if (!this.keys) {
+      // The key table turns it into the PC's key once the page's module is there.
+      this.keyEvents.push({ code: event.code, key: event.key, modifiers });
+      return;
+    }
+    const key = pcKeyOf(this.keys, event.code, event.key, modifiers);
+    if (key < 0) return;
+    event.preventDefault();
+    this.type(key);
+  }
+
+  // Puts a PC key into the worker's ring and wakes the program if it sleeps for one.
+  type(key) {
+    const c = this.control;
+    const P = PcProtocol;
+    const write = Atomics.load(c, P.KEY_WRITE);
+    if (write - Atomics.load(c, P.KEY_READ) >= P.RING_SIZE) return;  // full: dropped
+    Atomics.store(c, P.RING + write % P.RING_SIZE, key);
+    Atomics.store(c, P.KEY_WRITE, write + 1);
+    Atomics.notify(c, P.KEY_WRITE);
+  }
+
+  start(args) {
+    this.running = true;
+    this.worker = new Worker("pc-worker.js");
+    this.worker.onmessage = (event) => this.message(event.data);
+    this.worker.onerror = (event) => {
       event.preventDefault();
-    }
-    // A key typed while the program loads waits as the event; the key table turns it into the
-    // PC's key when the program takes it.
-    this.keys.push(key);
-    this.wake();
-  }
-
-  // Resumes a program sleeping for a key.
-  wake() {
-    if (this.keyWaiter) {
-      const wake = this.keyWaiter;
-      this.keyWaiter = null;
-      wake();
-    }
-  }
-
-  // The interface the program's host calls (Module.pc). The waits resolve to 1 once the
-  // session is stopped, and the program then ends.
-  hostInterface() {
-    return {
-      present: (heap, pixels, width, height, border) =>
-          this.present(heap, pixels, width, height, border),
-      takeKey: () => {
-        while (this.keys.length && !this.stopped) {
-          const k = this.keys.shift();
-          const pc = typeof k === "number" ? k : pcKeyOf(this.moduleArg, k.code, k.key, k.modifiers);
-          if (pc >= 0) return pc;
-        }
-        return -1;
-      },
-      waitKey: () => new Promise((resolve) => {
-        if (this.keys.length || this.stopped) {
-          resolve(this.stopped ? 1 : 0);
-        } else {
-          this.waiting = true;  // the program sleeps until the next key
-          this.keyWaiter = () => { this.waiting = false; resolve(this.stopped ? 1 : 0); };
-        }
-      }),
-      nextFrame: () => new Promise((resolve) => {
-        if (this.stopped) resolve(1);
-        else requestAnimationFrame(() => resolve(this.stopped ? 1 : 0));
-      }),
-      showStatus: (text) => { if (!this.stopped && this.onStatus) this.onStatus(text); },
-      recordKeys: (piece) => { this.recordedKeys += piece; },
-      snapshot: (name) => { this.snapshots[name] = this.nativeImage(); },
+      this.fail(event.message || "the program's worker failed");
     };
+    this.worker.postMessage({ type: "start", program: this.name, args: args || [],
+                              control: this.control.buffer });
+    loadPageModule().then((module) => {
+      if (this.disposed) return;
+      this.keys = module;
+      for (const e of this.keyEvents.splice(0)) {
+        const key = pcKeyOf(module, e.code, e.key, e.modifiers);
+        if (key >= 0 && this.running) this.type(key);
+      }
+      if (this.aspect) this.refit();
+    }, (error) => this.fail(error.message));
   }
 
-  present(heap, pointer, width, height, border) {
-    if (this.stopped) return;
-    this.shown = { width, height, pointer };
-    this.heap = heap;
-    const b = border >>> 0;
-    this.canvas.parentElement.style.backgroundColor =
+  message(m) {
+    if (this.disposed) return;
+    switch (m.type) {
+      case "frame": this.receive(m); break;
+      case "status": if (this.onStatus) this.onStatus(m.text); break;
+      case "keys": this.recordedKeys += m.piece; break;
+      case "snapshot":
+        if (this.picture) {
+          this.snapshots[m.name] = new ImageData(new Uint8ClampedArray(this.picture.data),
+                                                 this.picture.width, this.picture.height);
+        }
+        break;
+      case "print": console.log(this.name + ": " + m.text); break;
+      case "error":
+        this.errors.push(m.text);
+        console.warn(this.name + ": " + m.text);
+        break;
+      case "end": this.end(m.code, this.errors.join("\n")); break;
+      case "failed": this.fail(m.text); break;
+      default: break;  // a kind this page does not know
+    }
+  }
+
+  // A changed part of the picture: kept, and drawn at the next animation frame.
+  receive(m) {
+    if (!this.picture || this.picture.width !== m.width || this.picture.height !== m.height) {
+      this.picture = new ImageData(m.width, m.height);
+      this.dirty = { x: 0, y: 0, w: m.width, h: m.height };
+    }
+    if (m.w > 0 && m.h > 0) {
+      const source = new Uint8ClampedArray(m.pixels);
+      const target = this.picture.data;
+      const rowBytes = m.w * 4;
+      for (let row = 0; row < m.h; ++row) {
+        target.set(source.subarray(row * rowBytes, (row + 1) * rowBytes),
+                   ((m.y + row) * m.width + m.x) * 4);
+      }
+      this.dirty = union(this.dirty, { x: m.x, y: m.y, w: m.w, h: m.h });
+    }
+    const b = m.border;
+    this.layout.frame.style.backgroundColor =
         "rgb(" + (b >>> 16) + "," + ((b >>> 8) & 255) + "," + (b & 255) + ")";
-    this.draw();
-    this.frames++;
-    if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.startTime;
+    this.received++;
+    if (!this.drawRequested) {
+      this.drawRequested = true;
+      requestAnimationFrame(() => this.animationFrame());
+    }
   }
 
-  // The whole zoom at which the 640 x 480 picture (the tallest screen) fits the window, in
-  // device pixels, so that every native pixel covers the same whole number of them.
-  zoom() {
+  // Draws what arrived and tells the worker, whose clock waits for it.
+  animationFrame() {
+    this.drawRequested = false;
+    if (this.disposed) return;
+    if (this.dirty) {
+      this.draw(false);
+      this.frames++;
+      if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.startTime;
+    }
+    Atomics.store(this.control, PcProtocol.DRAWN, this.received);
+    Atomics.notify(this.control, PcProtocol.DRAWN);
+  }
+
+  // The largest whole zoom, in device pixels, at which a picture shown as `width` x `height`
+  // lies in the window together with the frame around it and the elements below it (the
+  // status line and the buttons), so that every native pixel covers the same whole number of
+  // device pixels; at least 1, below which the page scrolls.
+  fitZoom(width, height) {
     const ratio = window.devicePixelRatio || 1;
-    const availWidth = (document.documentElement.clientWidth - FRAME_MARGIN) * ratio;
-    const availHeight = (window.innerHeight - BELOW_CANVAS) * ratio;
-    return Math.max(1, Math.floor(Math.min(availWidth / 640, availHeight / 480)));
+    const root = document.documentElement;
+    const canvas = this.canvas.getBoundingClientRect();
+    const frame = this.layout.frame.getBoundingClientRect();
+    const bottom = Math.max(...this.layout.below.map((e) => e.getBoundingClientRect().bottom));
+    const bodyStyle = getComputedStyle(document.body);
+    const left = canvas.left + window.scrollX;
+    const right = frame.right - canvas.right + parseFloat(bodyStyle.marginRight);
+    const top = canvas.top + window.scrollY;
+    const below = bottom - canvas.bottom;
+    const availWidth = (root.clientWidth - left - right) * ratio;
+    const availHeight = (root.clientHeight - top - below) * ratio;
+    // A hair of slack for the layout's rounding of fractional CSS pixels.
+    return Math.max(1, Math.floor(Math.min(availWidth / width, availHeight / height) + 1e-6));
   }
 
-  // Draws the frame last shown: at its native grid, zoomed by the canvas's CSS size with sharp
-  // pixels (the 640 x 200 screen with its rows doubled), or at 4:3 (`aspect`) through the
-  // program's own stretch, as the window's --aspect 4:3 shows it.
-  draw() {
-    if (!this.shown) return;
-    const { width, height, pointer } = this.shown;
+  // Draws the picture: at its native grid, zoomed by the canvas's CSS size with sharp pixels,
+  // only the part that changed (`whole` false); or at 4:3 (`aspect`) through the window's
+  // stretch, as the window's --aspect 4:3 shows it.
+  draw(whole) {
+    if (!this.picture) return;
+    const { width, height } = this.picture;
     const ratio = window.devicePixelRatio || 1;
-    const zoom = this.zoom();
-    const module = this.moduleArg;
-    // The program's memory, as it is now (it may have grown since the frame was handed over).
-    const heap = (module && module.HEAPU32) || this.heap;
-    let source;
-    let drawWidth = width;
-    let drawHeight = height;
-    let cssWidth = width * zoom / ratio;
-    let cssHeight = height * (height === 200 ? 2 : 1) * zoom / ratio;
-    const stretched = this.aspect && height !== 480 && module && module.ready ?
-        module._PcStretchedFrame(zoom) : 0;
-    if (stretched) {
-      drawWidth = width * zoom;
-      drawHeight = 480 * zoom;
-      cssWidth = drawWidth / ratio;
-      cssHeight = drawHeight / ratio;
-      source = module.HEAPU32.subarray(stretched >> 2, (stretched >> 2) + drawWidth * drawHeight);
-    } else {
-      source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
-    }
-    if (!this.image || this.image.width !== drawWidth || this.image.height !== drawHeight) {
-      this.canvas.width = drawWidth;
-      this.canvas.height = drawHeight;
-      this.image = this.context.createImageData(drawWidth, drawHeight);
-    }
-    const target = this.image.data;
-    for (let i = 0, j = 0; i < source.length; ++i, j += 4) {
-      const rgb = source[i];
-      target[j] = rgb >>> 16;
-      target[j + 1] = (rgb >>> 8) & 255;
-      target[j + 2] = rgb & 255;
-      target[j + 3] = 255;
-    }
-    this.context.putImageData(this.image, 0, 0);
-    this.canvas.style.width = cssWidth + "px";
-    this.canvas.style.height = cssHeight + "px";
-  }
-
-  // The frame last shown at its native grid, as snapshots keep it (the canvas may hold the 4:3
-  // view).
-  nativeImage() {
+    const stretch = this.aspect && height !== 480 && this.keys;
+    const zoom = this.fitZoom(width, stretch ? 480 : height * rowRepeat(height));
     const canvas = this.canvas;
-    if (!this.shown || (canvas.width === this.shown.width && canvas.height === this.shown.height)) {
-      return this.context.getImageData(0, 0, canvas.width, canvas.height);
+    if (stretch) {
+      const module = this.keys;
+      module.HEAPU8.set(this.picture.data, module._PcPictureBuffer(width, height));
+      const drawWidth = width * zoom;
+      const drawHeight = 480 * zoom;
+      const out = module._PcStretch(zoom);
+      if (!this.stretched || this.stretched.width !== drawWidth ||
+          this.stretched.height !== drawHeight) {
+        this.stretched = new ImageData(drawWidth, drawHeight);
+      }
+      this.stretched.data.set(module.HEAPU8.subarray(out, out + drawWidth * drawHeight * 4));
+      if (canvas.width !== drawWidth || canvas.height !== drawHeight) {
+        canvas.width = drawWidth;
+        canvas.height = drawHeight;
+      }
+      this.context.putImageData(this.stretched, 0, 0);
+      canvas.style.width = drawWidth / ratio + "px";
+      canvas.style.height = drawHeight / ratio + "px";
+    } else {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        whole = true;
+      }
+      const d = whole ? { x: 0, y: 0, w: width, h: height } : this.dirty;
+      if (d) this.context.putImageData(this.picture, 0, 0, d.x, d.y, d.w, d.h);
+      canvas.style.width = width * zoom / ratio + "px";
+      canvas.style.height = height * rowRepeat(height) * zoom / ratio + "px";
     }
-    const { width, height, pointer } = this.shown;
-    const heap = (this.moduleArg && this.moduleArg.HEAPU32) || this.heap;
-    const source = heap.subarray(pointer >> 2, (pointer >> 2) + width * height);
-    const image = new ImageData(width, height);
-    for (let i = 0, j = 0; i < source.length; ++i, j += 4) {
-      image.data[j] = source[i] >>> 16;
-      image.data[j + 1] = (source[i] >>> 8) & 255;
-      image.data[j + 2] = source[i] & 255;
-      image.data[j + 3] = 255;
-    }
-    return image;
+    this.dirty = null;
   }
 
-  // The window changed its size, or the page the view: the picture is fitted again.
+  // The window changed its size, or the page its view or the lines below the canvas: the
+  // picture is fitted again (also after the program's end, while it is shown).
   refit() {
-    if (!this.stopped) this.draw();
+    if (this.disposed || !this.picture) return;
+    this.draw(true);
   }
 
   // Switches the 4:3 view on or off.
@@ -217,51 +310,35 @@ class PcSession {
     this.refit();
   }
 
-  async start(factory, args) {
-    // The object handed to the factory becomes the module; its key table can be asked once
-    // the runtime is up, which is before the program's first wait for a key.
-    this.moduleArg = {
-      arguments: args || [],
-      pc: this.hostInterface(),
-      onRuntimeInitialized: () => { this.moduleArg.ready = true; },
-      print: (text) => console.log(this.name + ": " + text),
-      printErr: (text) => { this.errors.push(text); console.warn(this.name + ": " + text); },
-      onExit: (code) => this.end(code),
-    };
-    this.module = await factory(this.moduleArg);
-  }
-
-  end(code) {
-    if (this.stopped) return;
+  end(code, errors) {
+    if (!this.running) return;
     this.stop();
-    this.onEnd(code, this.errors.join("\n"));
+    this.onEnd(code, errors);
+    this.refit();
   }
 
-  // Stops the program for good: its next wait ends it, and nothing of it reaches the page.
+  fail(text) {
+    if (!this.running) return;
+    this.stop();
+    this.onEnd(null, text);
+    this.refit();
+  }
+
+  // Ends the program's worker; the picture stays, fitted to the window, until dispose().
   stop() {
-    if (this.stopped) return;
-    this.stopped = true;
+    if (!this.running) return;
+    this.running = false;
+    if (this.worker) this.worker.terminate();
     document.removeEventListener("keydown", this.onKeyDown);
+    this.keyEvents = [];
+  }
+
+  // The session is replaced: its worker ends and nothing of it reaches the page any more.
+  dispose() {
+    this.stop();
+    this.disposed = true;
     window.removeEventListener("resize", this.onResize);
-    this.keys = [];
-    this.wake();
   }
 }
 
-// Loads bin/NAME.js (which defines PcProgram) and returns its module factory.
-function loadProgram(name) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = name + ".js";
-    script.onload = () => {
-      const factory = window.PcProgram;
-      window.PcProgram = undefined;
-      script.remove();
-      resolve(factory);
-    };
-    script.onerror = () => reject(new Error("cannot load " + name + ".js"));
-    document.head.appendChild(script);
-  });
-}
-
-window.PcWeb = { PcSession, loadProgram, pcKeyOf };
+window.PcWeb = { PcSession, loadPageModule, pcKeyOf, haveSharedMemory, NO_SHARED_MEMORY };

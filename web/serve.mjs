@@ -2,9 +2,25 @@
 // Serves only regular files whose real path lies inside DIR (no symbolic link leads out of
 // it), for GET and HEAD only, on the loopback interface. A request it cannot make sense of is
 // answered with 400; nothing a client sends stops the server.
+//
+// Every answer carries the cross-origin isolation headers, without which a browser gives the
+// page no shared memory for its programs' workers. Files are streamed with back-pressure, and a
+// connection has at most MAX_IN_FLIGHT requests in work (pipelined requests beyond them are
+// left unread in the connection until the answers before them have gone out, and a connection
+// with more than MAX_QUEUED of them waiting is closed), so that a client that sends requests
+// and never reads the answers costs the server a bounded amount of memory.
+import { createReadStream } from "node:fs";
 import { createServer } from "node:http";
-import { readFile, realpath, stat } from "node:fs/promises";
+import { realpath, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve, sep } from "node:path";
+import { pipeline } from "node:stream";
+
+const ISOLATION = {
+  "Cross-Origin-Opener-Policy": "same-origin",
+  "Cross-Origin-Embedder-Policy": "require-corp",
+};
+const MAX_IN_FLIGHT = 4;
+const MAX_QUEUED = 64;
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
@@ -38,29 +54,68 @@ async function Resolve(root, url) {
   return { file };
 }
 
+// Answers one request: the file, or the status.
+async function Answer(root, request, response) {
+  if (request.method !== "GET" && request.method !== "HEAD") {
+    response.writeHead(405, { ...ISOLATION, Allow: "GET, HEAD" }).end();
+    return;
+  }
+  const { status, file } = await Resolve(root, request.url);
+  if (status) {
+    response.writeHead(status, ISOLATION).end();
+    return;
+  }
+  const { size } = await stat(file);
+  response.writeHead(200, {
+    ...ISOLATION,
+    "Content-Type": TYPES[extname(file)] || "application/octet-stream",
+    "Content-Length": size,
+  });
+  if (request.method === "HEAD") {
+    response.end();
+    return;
+  }
+  await new Promise((done) => {
+    // pipeline() waits for the socket to take each piece, and destroys the file's stream when
+    // the connection goes away.
+    pipeline(createReadStream(file), response, () => done());
+  });
+}
+
 export async function serve(dir, port = 8080, host = "127.0.0.1") {
   const root = await realpath(resolve(dir));
-  const server = createServer(async (request, response) => {
-    try {
-      if (request.method !== "GET" && request.method !== "HEAD") {
-        response.writeHead(405, { Allow: "GET, HEAD" }).end();
-        return;
-      }
-      const { status, file } = await Resolve(root, request.url);
-      if (status) {
-        response.writeHead(status).end();
-        return;
-      }
-      const body = await readFile(file);
-      response.writeHead(200, {
-        "Content-Type": TYPES[extname(file)] || "application/octet-stream",
-        "Content-Length": body.length,
+  const connections = new WeakMap();  // socket -> { active, queue }
+  const next = (socket) => {
+    const c = connections.get(socket);
+    while (c.active < MAX_IN_FLIGHT && c.queue.length) {
+      const [request, response] = c.queue.shift();
+      c.active++;
+      Answer(root, request, response).catch(() => {
+        if (!response.headersSent) response.writeHead(500, ISOLATION);
+        response.end();
+      }).finally(() => {
+        c.active--;
+        if (!socket.destroyed) next(socket);
       });
-      response.end(request.method === "HEAD" ? undefined : body);
-    } catch {
-      if (!response.headersSent) response.writeHead(500);
-      response.end();
     }
+    // Reading on only while there is room: the requests after these stay in the connection.
+    if (c.queue.length === 0 && c.active < MAX_IN_FLIGHT) socket.resume();
+    else socket.pause();
+  };
+  const server = createServer((request, response) => {
+    const socket = request.socket;
+    let c = connections.get(socket);
+    if (!c) {
+      c = { active: 0, queue: [] };
+      connections.set(socket, c);
+      socket.on("close", () => { c.queue.length = 0; });
+    }
+    if (c.queue.length >= MAX_QUEUED) {
+      socket.destroy();
+      return;
+    }
+    c.queue.push([request, response]);
+    next(socket);
   });
   return new Promise((ready) => server.listen(port, host, () => ready(server)));
 }

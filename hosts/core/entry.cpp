@@ -280,11 +280,6 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   std::fputs(messages.c_str(), stderr);
   live = {};
   platform::Attach(nullptr);
-#ifdef __EMSCRIPTEN__
-  // After the program has slept on the browser, returning from main no longer reaches the
-  // runtime's exit; end it explicitly so that the page learns the exit code.
-  emscripten_force_exit(exitCode);
-#endif
   return exitCode;
 }
 

@@ -1,96 +1,107 @@
-// The browser front end (WebAssembly with Asyncify): the display of a session
-// (hosts/core/session.h) on a canvas, keys from the page's keyboard events, the frame clock from
-// the browser's animation frames.
+// The browser front end: the display of a session (hosts/core/session.h) for a program that runs
+// synchronously in a dedicated Web Worker of the page (web/pc-worker.js, which documents the
+// protocol between the two and provides Module.pc).
 //
 // Time is virtual, as headless, but every frame boundary that the program's clock reaches
-// waits for the browser's next animation frame, so an animation paced by the retrace runs at
-// the display's rate; a program waiting for a key sleeps on a promise and costs no CPU. A
-// program that computes for long yields to the browser once per animation frame, so that the
-// page shows its screen and stays answerable. When the page stops the session (another program,
-// "Start again"), the next yield ends the program for good.
+// waits until the page has drawn the frame before it at one of its animation frames, so an
+// animation paced by the retrace runs at the display's rate. Where the program waits for a
+// key the worker sleeps in Atomics.wait on the page's key ring and costs no CPU; while it
+// computes, the screen goes to the page whenever the page has drawn the frame before and an
+// animation frame's time has passed. Only the rectangle of the picture that changed travels,
+// as RGBA bytes that the page copies onto its canvas. The page ends a program by ending its
+// worker.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "hosts/core/aspect.h"
 #include "hosts/core/displays.h"
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
-#include "hosts/web/web_keys.h"
+#include "hosts/window/window_view.h"
 #include "pc/machine.h"
 
 namespace hosts {
 
 namespace {
 
-// The frame last shown, for the page's 4:3 view (PcStretchedFrame).
-const pc::Frame* gShownFrame = nullptr;
-
-// The page's side (web/pc-web.js) provides Module.pc with these operations.
-EM_JS(void, JsPresent, (const pc::Rgb* pixels, int width, int height, pc::Rgb border),
-      { Module.pc.present(HEAPU32, pixels, width, height, border); });
+// Hands the page a rectangle of the picture (x, y, w x h of a width x height picture) as RGBA
+// bytes at `rgba`, with the border colour; the page draws it at its next animation frame.
+EM_JS(void, JsPresent,
+      (const std::uint8_t* rgba, int x, int y, int w, int h, int width, int height, pc::Rgb border),
+      { Module.pc.present(HEAPU8, rgba, x, y, w, h, width, height, border); });
+// What waits for the worker, without waiting: bit 0 a typed key, bit 1 the page ready for the
+// next picture (it has drawn the one before and an animation frame's time has passed).
+EM_JS(int, JsPoll, (), { return Module.pc.poll(); });
 // The oldest typed key as code | scan << 8 (or kPauseKey), or -1 when none waits.
 EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
-// Both resolve to 1 once the page has stopped the session.
-EM_ASYNC_JS(int, JsWaitKey, (), { return await Module.pc.waitKey(); });
-EM_ASYNC_JS(int, JsNextFrame, (), { return await Module.pc.nextFrame(); });
-// A snapshot of the script: the page keeps the canvas's pixels under the file's name.
+// Sleeps until a key is typed.
+EM_JS(void, JsWaitKey, (), { Module.pc.waitKey(); });
+// Sleeps until the page has drawn every picture handed over.
+EM_JS(void, JsAwaitPage, (), { Module.pc.awaitPage(); });
+// A snapshot of the script: the page keeps the picture under the file's name.
 EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
 // The line under the canvas (a simulator's parameters).
 EM_JS(void, JsShowStatus, (const char* text), { Module.pc.showStatus(UTF8ToString(text)); });
 
-// What PcKeyOf gives for the Pause key, which the page hands on as it hands on every key: no
-// stroke but the request to pause the program until the next key.
+// What the page's key table (PcKeyOf, hosts/web/web_page.cpp) gives for the Pause key, which
+// the page hands on as it hands on every key: no stroke but the request to pause the program
+// until the next key.
 constexpr int kPauseKey = 0x10000;
 
-// Real time between two yields of a computing program: one animation frame.
-constexpr double kYieldMs = 1000.0 / 60;
+constexpr int kKeyWaiting = 1;
+constexpr int kPageReady = 2;
+
+// The most pictures the page keeps for the script's snapshots (distinct names; a name used
+// again replaces its picture), so that a long script cannot fill the tab's memory with them.
+constexpr std::size_t kMaxSnapshots = 32;
 
 class WebDisplay : public Display {
  public:
-  ~WebDisplay() override { gShownFrame = nullptr; }
-
   bool FrameByFrame() const override { return true; }
 
-  void Present(pc::Machine& machine) override {
-    machine.Render(frame_);
-    gShownFrame = &frame_;
-    JsPresent(frame_.pixels.data(), frame_.width, frame_.height, frame_.border);
-  }
+  void Present(pc::Machine& machine) override { Show(machine, true); }
 
   void Poll(Session& session, pc::Machine& machine) override {
-    TakeKeys(session, machine);
-    if (emscripten_get_now() - lastYield_ < kYieldMs) return;
-    // Computing for a frame's time: show the screen and let the browser run.
-    Present(machine);
-    Yield(session, JsNextFrame());
-    TakeKeys(session, machine);
+    const int waiting = JsPoll();
+    if (waiting & kKeyWaiting) TakeKeys(session, machine);
+    if (waiting & kPageReady) Show(machine, false);
   }
 
   void Wait(Session& session, pc::Machine& machine, pc::Nanos) override {
-    Yield(session, JsWaitKey());
+    JsWaitKey();
     TakeKeys(session, machine);
   }
 
   void FrameReached(Session& session, pc::Machine& machine) override {
-    Present(machine);
-    Yield(session, JsNextFrame());
+    // The frame before is drawn first: the clock goes on at the page's animation frames.
+    JsAwaitPage();
+    Show(machine, true);
     TakeKeys(session, machine);
   }
 
   void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
-    Present(machine);
+    Show(machine, true);
   }
 
   void ShowStatus(std::string_view text) override { JsShowStatus(std::string(text).c_str()); }
 
-  bool Snapshot(pc::Machine& machine, std::string_view path, std::string&) override {
-    Present(machine);
-    JsSnapshot(std::string(path).c_str());
+  bool Snapshot(pc::Machine& machine, std::string_view path, std::string& error) override {
+    const std::string name(path);
+    if (snapshots_.size() >= kMaxSnapshots && !snapshots_.contains(name)) {
+      error = "the page keeps the pictures of at most " + std::to_string(kMaxSnapshots) +
+              " snapshot names";
+      return false;
+    }
+    snapshots_.insert(name);
+    Show(machine, true);
+    JsSnapshot(name.c_str());
     return true;
   }
 
@@ -106,13 +117,53 @@ class WebDisplay : public Display {
     }
   }
 
-  void Yield(Session& session, int stopped) {
-    lastYield_ = emscripten_get_now();
-    if (stopped) session.Close();
+  // Renders the screen and hands the page what changed since the picture before; with `always`
+  // also when nothing did (the page then still answers at its next animation frame).
+  void Show(const pc::Machine& machine, bool always) {
+    const pc::Rect r = Refresh(machine);
+    if (r.w <= 0 && !always && shown_.border == postedBorder_) return;
+    postedBorder_ = shown_.border;
+    rgba_.resize(static_cast<std::size_t>(r.w > 0 ? r.w * r.h : 0) * 4);
+    std::uint8_t* out = rgba_.data();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const pc::Rgb* row = &shown_.pixels[static_cast<std::size_t>(y) * shown_.width + r.x];
+      for (int x = 0; x < r.w; ++x, out += 4) {
+        out[0] = static_cast<std::uint8_t>(row[x] >> 16);
+        out[1] = static_cast<std::uint8_t>(row[x] >> 8);
+        out[2] = static_cast<std::uint8_t>(row[x]);
+        out[3] = 255;
+      }
+    }
+    JsPresent(rgba_.data(), r.x, r.y, r.w, r.h, shown_.width, shown_.height, shown_.border);
   }
 
-  double lastYield_ = 0;
-  pc::Frame frame_;
+  // Brings shown_ up to date with the screen; returns the rectangle in which it changed (the
+  // whole picture when its size did or nothing was shown yet).
+  pc::Rect Refresh(const pc::Machine& machine) {
+    // Only the pieces of rows that the screen reports changed are rendered, as the window does;
+    // what they showed before is kept aside to compare them with.
+    const bool inPlace = shown_.width > 0 && machine.ChangedPieces(mark_, pieces_);
+    if (inPlace) changed_.KeepPieces(shown_, pieces_, kept_);
+    const int width = shown_.width;
+    const int height = shown_.height;
+    machine.RenderChanges(shown_, mark_, pieces_);
+    if (!inPlace || shown_.width != width || shown_.height != height) {
+      changed_.Reset(shown_.width, shown_.height);
+      return {0, 0, shown_.width, shown_.height};
+    }
+    changed_.Clear();
+    if (!changed_.MarkDifferences(kept_, shown_, pieces_)) return {};
+    return changed_.Bounds();
+  }
+
+  pc::Frame shown_;  // the picture as the page has it once it has drawn what was posted
+  pc::Machine::ScreenMark mark_;
+  std::vector<pc::PieceMask> pieces_;
+  std::vector<pc::Rgb> kept_;
+  window::ChangedTiles changed_;
+  std::vector<std::uint8_t> rgba_;
+  pc::Rgb postedBorder_ = 0;
+  std::set<std::string, std::less<>> snapshots_;
 };
 
 }  // namespace
@@ -122,36 +173,5 @@ std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::str
 }
 
 }  // namespace hosts
-
-// The page asks the key table about a keydown event through this buffer: the event's code and
-// its key text, each as UTF-8 ending in a zero byte, in the buffer's two halves. (A direct call
-// with strings would wait for the program while it sleeps for a key.)
-namespace {
-constexpr std::size_t kKeyTextSize = 64;
-char keyEvent[2 * kKeyTextSize];
-}  // namespace
-
-// The frame last shown at 4:3 and `zoom` ((width x zoom) x (480 x zoom) pixels, as the window's
-// --aspect 4:3 shows it), for the page's 4:3 switch; null before the first frame.
-extern "C" EMSCRIPTEN_KEEPALIVE const pc::Rgb* PcStretchedFrame(int zoom) {
-  static pc::Frame stretched;
-  if (!hosts::gShownFrame) return nullptr;
-  hosts::StretchToAspect(*hosts::gShownFrame, zoom, stretched);
-  return stretched.pixels.data();
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE char* PcKeyEventBuffer() {
-  return keyEvent;
-}
-
-// The PC key of the event in the buffer with `modifiers` held: code | scan << 8, kPauseKey
-// (65536) for the Pause key, or -1 when the PC has none.
-extern "C" EMSCRIPTEN_KEEPALIVE int PcKeyOf(int modifiers) {
-  keyEvent[kKeyTextSize - 1] = keyEvent[2 * kKeyTextSize - 1] = '\0';
-  if (hosts::web::IsPauseFromBrowser(keyEvent)) return hosts::kPauseKey;
-  const auto stroke = hosts::web::KeyFromBrowser(keyEvent, keyEvent + kKeyTextSize,
-                                                 static_cast<unsigned>(modifiers));
-  return stroke ? stroke->code | stroke->scan << 8 : -1;
-}
 
 #endif  // __EMSCRIPTEN__

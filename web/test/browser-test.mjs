@@ -97,8 +97,8 @@ async function canvasPixels(page) {
 
 // Waits until the program sleeps for a key with nothing typed ahead.
 async function waitIdle(page) {
-  await page.waitForFunction(() => window.pcSession && window.pcSession.waiting &&
-                                    window.pcSession.keys.length === 0, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.pcSession && window.pcSession.waiting, null,
+                             { timeout: 20000 });
 }
 
 async function startProgram(page, base, program) {
@@ -314,7 +314,7 @@ const CASES = [
       await new Promise((r) => setTimeout(r, 50));
     }
     if (Math.max(...delays) >= 100) throw new Error("keys answered after " + delays.join(", ") + " ms");
-    await page.waitForFunction(() => window.pcSession.keys.length === 0, null, { timeout: 1000 });
+    await page.waitForFunction(() => window.pcSession.keysWaiting === 0, null, { timeout: 1000 });
     if (await page.evaluate(() => document.body.dataset.state) !== "running") {
       throw new Error("the run has ended");
     }

@@ -1,9 +1,13 @@
 // The static file server under hostile requests: node web/test/serve-test.mjs
 // Exits non-zero when any answer differs from the expected one or the server stops answering.
+import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { request } from "node:http";
 import { mkdtemp, mkdir, rm, symlink, writeFile } from "node:fs/promises";
+import { connect } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { serve } from "../serve.mjs";
 
 // Given a folder with a page, a subfolder, and links that lead out of it and inside it
@@ -30,7 +34,7 @@ function ask(method, path) {
 }
 
 const server = await serve(root, 0);
-const port = server.address().port;
+let port = server.address().port;
 const cases = [
   // [method, path, status, body (when given)]
   ["GET", "/", 200, "<p>page</p>"],
@@ -59,15 +63,66 @@ for (const [method, path, status, body] of cases) {
   } catch (error) {
     answer = { status: "no answer (" + error.message + ")", body: "" };
   }
+  // Every answer, refusals too, carries the cross-origin isolation headers.
+  const isolated = answer.headers !== undefined &&
+      answer.headers["cross-origin-opener-policy"] === "same-origin" &&
+      answer.headers["cross-origin-embedder-policy"] === "require-corp";
   const ok = answer.status === status && (body === undefined || answer.body === body) &&
-             !answer.body.includes("secret");
+             !answer.body.includes("secret") && isolated;
   if (!ok) {
     failures++;
-    console.error(`${method} ${path}: got ${answer.status} ${JSON.stringify(answer.body)}, ` +
+    console.error(`${method} ${path}: got ${answer.status} ${JSON.stringify(answer.body)}` +
+                  `${isolated ? "" : " without the isolation headers"}, ` +
                   `expected ${status}${body === undefined ? "" : " " + JSON.stringify(body)}`);
   }
 }
 server.close();
+
+// Given the server in a process of its own and a file of 1 MiB, when one connection sends
+// 400 pipelined requests for it and never reads the answers, then the server's memory grows by
+// far less than the 400 MiB of answers, and once the connection has gone it still serves.
+await writeFile(join(root, "big.bin"), Buffer.alloc(1 << 20, 7));
+const serveScript = join(dirname(fileURLToPath(import.meta.url)), "..", "serve.mjs");
+const child = spawn(process.execPath, [serveScript, root, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+const childPort = await new Promise((done, fail) => {
+  let text = "";
+  child.stdout.on("data", (chunk) => {
+    text += chunk;
+    const m = /127\.0\.0\.1:(\d+)/.exec(text);
+    if (m) done(Number(m[1]));
+  });
+  child.on("exit", () => fail(new Error("the server ended")));
+});
+const rssMiB = () =>
+  Number(/VmRSS:\s+(\d+)/.exec(readFileSync("/proc/" + child.pid + "/status", "utf8"))[1]) / 1024;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+await sleep(300);
+const rssBefore = rssMiB();
+const flood = connect(childPort, "127.0.0.1");
+flood.pause();  // the answers are never read
+flood.on("error", () => {});
+await new Promise((r) => flood.on("connect", r));
+flood.write("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".repeat(400));
+let rssPeak = rssBefore;
+for (let i = 0; i < 20; ++i) {
+  await sleep(100);
+  rssPeak = Math.max(rssPeak, rssMiB());
+}
+flood.destroy();
+await sleep(300);
+const grown = rssPeak - rssBefore;
+if (!(grown < 64)) {
+  failures++;
+  console.error(`400 pipelined requests never read: the server grew by ${grown.toFixed(0)} MiB`);
+}
+port = childPort;
+const after = await ask("GET", "/index.html").catch((e) => ({ status: e.message }));
+if (after.status !== 200) {
+  failures++;
+  console.error("after the flooding connection: " + after.status);
+}
+child.kill();
 await rm(base, { recursive: true, force: true });
 if (failures > 0) process.exit(1);
-console.log("serve-test: " + cases.length + " requests answered as expected");
+console.log("serve-test: " + cases.length + " requests answered as expected; 400 pipelined " +
+            "requests never read grew the server by " + grown.toFixed(1) + " MiB");

@@ -1,0 +1,130 @@
+// Runs one program's module (NAME.js and NAME.wasm) in a dedicated worker of the page,
+// synchronously: the program blocks in Atomics.wait where the PC waits for a key or for the
+// page's next animation frame, so the page's main thread stays free and the program runs at
+// the speed of its WebAssembly. The page ends a program by ending its worker.
+//
+// The protocol between the page (web/pc-web.js) and the worker:
+//
+//   Shared memory: one SharedArrayBuffer of Int32 words that the page creates, indices below.
+//     KEY_WRITE   keys the page has put into the ring (a count; the page writes it)
+//     KEY_READ    keys the worker has taken from it (a count; the worker writes it)
+//     DRAWN       messages of type "frame" that the page has drawn (the page writes it)
+//     POSTED      messages of type "frame" the worker has posted (the worker writes it)
+//     WAITING     1 while the program sleeps until a key is typed (the worker writes it)
+//     RING ...    RING_SIZE slots: key n is in slot RING + n % RING_SIZE, as code | scan << 8
+//   The page writes a key's slot, then adds 1 to KEY_WRITE and notifies KEY_WRITE; a full ring
+//   (KEY_WRITE - KEY_READ == RING_SIZE) drops the key, as a full keyboard buffer does. The page
+//   stores DRAWN and notifies it at the animation frame that drew a frame.
+//
+//   Page to worker (postMessage), once:
+//     { type: "start", program: NAME, args: [...], control: SharedArrayBuffer }
+//   Worker to page (postMessage), in the program's order:
+//     { type: "frame", x, y, w, h, width, height, border, pixels }
+//         the rectangle x, y, w x h of the width x height picture changed to `pixels` (an
+//         ArrayBuffer of w * h RGBA pixels, transferred; w may be 0: nothing changed, but the
+//         page answers it at its next animation frame all the same); `border` the colour
+//         around the picture as 0xRRGGBB
+//     { type: "status", text }       the line under the picture (a simulator's parameters)
+//     { type: "keys", piece }        keys that entered the PC, as a key script
+//     { type: "snapshot", name }     the script's snapshot: the picture as drawn so far
+//     { type: "print", text }        a line of standard output
+//     { type: "error", text }        a line of standard error (a runtime error's message)
+//     { type: "end", code }          the program ended with exit code `code`
+//     { type: "failed", text }       the module could not be loaded or started
+//   New kinds of message may be added; each side passes over the kinds it does not know.
+"use strict";
+
+// The page loads this file too, for these.
+const PcProtocol = {
+  KEY_WRITE: 0, KEY_READ: 1, DRAWN: 2, POSTED: 3, WAITING: 4, RING: 16, RING_SIZE: 64,
+  CONTROL_WORDS: 16 + 64,
+};
+const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, RING, RING_SIZE } = PcProtocol;
+
+// While the program computes, the screen goes to the page at most this often.
+const LOOK_MS = 1000 / 60;
+
+if (typeof importScripts === "function") {
+  self.onmessage = (event) => {
+    const message = event.data;
+    if (!message || message.type !== "start") return;
+    self.onmessage = null;
+    start(message);
+  };
+  self.addEventListener("unhandledrejection", (event) => {
+    // The runtime ends a program by throwing ExitStatus, after onExit has reported the end.
+    if (event.reason && event.reason.name === "ExitStatus") {
+      event.preventDefault();
+      return;
+    }
+    event.preventDefault();
+    self.postMessage({ type: "failed", text: String(event.reason && event.reason.message ||
+                                                     event.reason) });
+  });
+}
+
+function start({ program, args, control }) {
+  const post = (message, transfer) => self.postMessage(message, transfer || []);
+  if (!/^[a-z_]+$/.test(program)) {
+    post({ type: "failed", text: "no such program" });
+    return;
+  }
+  const ctl = new Int32Array(control);
+  let posted = 0;
+  let nextLook = 0;
+  const pc = {
+    present(heap, pointer, x, y, w, h, width, height, border) {
+      const pixels = heap.slice(pointer, pointer + w * h * 4).buffer;
+      post({ type: "frame", x, y, w, h, width, height, border: border >>> 0, pixels }, [pixels]);
+      Atomics.store(ctl, POSTED, ++posted);
+      nextLook = performance.now() + LOOK_MS;
+    },
+    poll() {
+      let waiting = 0;
+      if (Atomics.load(ctl, KEY_WRITE) !== Atomics.load(ctl, KEY_READ)) waiting |= 1;
+      if (Atomics.load(ctl, DRAWN) === posted && performance.now() >= nextLook) waiting |= 2;
+      return waiting;
+    },
+    takeKey() {
+      const read = Atomics.load(ctl, KEY_READ);
+      if (Atomics.load(ctl, KEY_WRITE) === read) return -1;
+      const key = Atomics.load(ctl, RING + read % RING_SIZE);
+      Atomics.store(ctl, KEY_READ, read + 1);
+      return key;
+    },
+    waitKey() {
+      Atomics.store(ctl, WAITING, 1);
+      for (;;) {
+        const read = Atomics.load(ctl, KEY_READ);
+        if (Atomics.load(ctl, KEY_WRITE) !== read) break;
+        Atomics.wait(ctl, KEY_WRITE, read);
+      }
+      Atomics.store(ctl, WAITING, 0);
+    },
+    awaitPage() {
+      for (;;) {
+        const drawn = Atomics.load(ctl, DRAWN);
+        if (drawn === posted) return;
+        Atomics.wait(ctl, DRAWN, drawn);
+      }
+    },
+    showStatus: (text) => post({ type: "status", text }),
+    recordKeys: (piece) => post({ type: "keys", piece }),
+    snapshot: (name) => post({ type: "snapshot", name }),
+  };
+  try {
+    importScripts(program + ".js");
+  } catch (e) {
+    post({ type: "failed", text: "cannot load " + program + ".js" });
+    return;
+  }
+  const factory = self.PcProgram;
+  self.PcProgram = undefined;
+  factory({
+    arguments: args || [],
+    pc,
+    print: (text) => post({ type: "print", text }),
+    printErr: (text) => post({ type: "error", text }),
+    onExit: (code) => post({ type: "end", code }),
+  });
+}
