@@ -41,9 +41,6 @@ const PcProtocol = {
 };
 const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, RING, RING_SIZE } = PcProtocol;
 
-// While the program computes, the screen goes to the page at most this often.
-const LOOK_MS = 1000 / 60;
-
 if (typeof importScripts === "function") {
   self.onmessage = (event) => {
     const message = event.data;
@@ -71,18 +68,16 @@ function start({ program, args, control }) {
   }
   const ctl = new Int32Array(control);
   let posted = 0;
-  let nextLook = 0;
   const pc = {
     present(heap, pointer, x, y, w, h, width, height, border) {
       const pixels = heap.slice(pointer, pointer + w * h * 4).buffer;
       post({ type: "frame", x, y, w, h, width, height, border: border >>> 0, pixels }, [pixels]);
       Atomics.store(ctl, POSTED, ++posted);
-      nextLook = performance.now() + LOOK_MS;
     },
     poll() {
       let waiting = 0;
       if (Atomics.load(ctl, KEY_WRITE) !== Atomics.load(ctl, KEY_READ)) waiting |= 1;
-      if (Atomics.load(ctl, DRAWN) === posted && performance.now() >= nextLook) waiting |= 2;
+      if (Atomics.load(ctl, DRAWN) === posted) waiting |= 2;
       return waiting;
     },
     takeKey() {

@@ -6,9 +6,9 @@
 // waits until the page has drawn the frame before it at one of its animation frames, so an
 // animation paced by the retrace runs at the display's rate. Where the program waits for a
 // key the worker sleeps in Atomics.wait on the page's key ring and costs no CPU; while it
-// computes, the screen goes to the page whenever the page has drawn the frame before and an
-// animation frame's time has passed. Only the rectangle of the picture that changed travels,
-// as RGBA bytes that the page copies onto its canvas. The page ends a program by ending its
+// computes, the screen goes to the page whenever the page has drawn the picture before, which
+// it does at its animation frames. Only the rectangle of the picture that changed travels, as
+// RGBA bytes that the page copies onto its canvas. The page ends a program by ending its
 // worker.
 #ifdef __EMSCRIPTEN__
 
@@ -37,7 +37,7 @@ EM_JS(void, JsPresent,
       (const std::uint8_t* rgba, int x, int y, int w, int h, int width, int height, pc::Rgb border),
       { Module.pc.present(HEAPU8, rgba, x, y, w, h, width, height, border); });
 // What waits for the worker, without waiting: bit 0 a typed key, bit 1 the page ready for the
-// next picture (it has drawn the one before and an animation frame's time has passed).
+// next picture (it has drawn the one before, at an animation frame).
 EM_JS(int, JsPoll, (), { return Module.pc.poll(); });
 // The oldest typed key as code | scan << 8 (or kPauseKey), or -1 when none waits.
 EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
@@ -66,12 +66,14 @@ class WebDisplay : public Display {
  public:
   bool FrameByFrame() const override { return true; }
 
-  void Present(pc::Machine& machine) override { Show(machine, true); }
+  void Present(pc::Machine& machine) override { Show(machine); }
 
   void Poll(Session& session, pc::Machine& machine) override {
     const int waiting = JsPoll();
     if (waiting & kKeyWaiting) TakeKeys(session, machine);
-    if (waiting & kPageReady) Show(machine, false);
+    // Even an unchanged picture is handed over: the page's answer at its next animation frame
+    // says when to look again.
+    if (waiting & kPageReady) Show(machine);
   }
 
   void Wait(Session& session, pc::Machine& machine, pc::Nanos) override {
@@ -82,13 +84,11 @@ class WebDisplay : public Display {
   void FrameReached(Session& session, pc::Machine& machine) override {
     // The frame before is drawn first: the clock goes on at the page's animation frames.
     JsAwaitPage();
-    Show(machine, true);
+    Show(machine);
     TakeKeys(session, machine);
   }
 
-  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
-    Show(machine, true);
-  }
+  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override { Show(machine); }
 
   void ShowStatus(std::string_view text) override { JsShowStatus(std::string(text).c_str()); }
 
@@ -100,7 +100,7 @@ class WebDisplay : public Display {
       return false;
     }
     snapshots_.insert(name);
-    Show(machine, true);
+    Show(machine);
     JsSnapshot(name.c_str());
     return true;
   }
@@ -117,12 +117,10 @@ class WebDisplay : public Display {
     }
   }
 
-  // Renders the screen and hands the page what changed since the picture before; with `always`
-  // also when nothing did (the page then still answers at its next animation frame).
-  void Show(const pc::Machine& machine, bool always) {
+  // Renders the screen and hands the page what changed since the picture before, also when
+  // nothing did (the page then still answers at its next animation frame).
+  void Show(const pc::Machine& machine) {
     const pc::Rect r = Refresh(machine);
-    if (r.w <= 0 && !always && shown_.border == postedBorder_) return;
-    postedBorder_ = shown_.border;
     rgba_.resize(static_cast<std::size_t>(r.w > 0 ? r.w * r.h : 0) * 4);
     std::uint8_t* out = rgba_.data();
     for (int y = r.y; y < r.y + r.h; ++y) {
@@ -162,7 +160,6 @@ class WebDisplay : public Display {
   std::vector<pc::Rgb> kept_;
   window::ChangedTiles changed_;
   std::vector<std::uint8_t> rgba_;
-  pc::Rgb postedBorder_ = 0;
   std::set<std::string, std::less<>> snapshots_;
 };
 

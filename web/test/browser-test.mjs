@@ -5,8 +5,8 @@
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
 import { serve } from "../serve.mjs";
@@ -190,6 +190,9 @@ async function replayGolden(page, base, c) {
   }
 }
 
+// A case that measures the page's time or load, run while no other case runs.
+const ALONE = Symbol("alone");
+
 const CASES = [
   ["relay_loop: the parameters under the canvas after every run; Save keys", async (page, base) => {
     await startProgram(page, base, "relay_loop");
@@ -261,7 +264,7 @@ const CASES = [
     await page.waitForFunction(() => document.body.dataset.state === "ended", null,
                                { timeout: 20000 });
   }],
-  ["page: restarted programs stop for good, and the page idles while one waits", async (page, base) => {
+  ["page: restarted programs stop for good, and the page idles while one waits", ALONE, async (page, base) => {
     await page.goto(base + "index.html");
     await page.click("#run-vga_boxes");
     for (let i = 0; i < 5; ++i) {
@@ -283,7 +286,7 @@ const CASES = [
     const busy = (await taskSeconds() - before) / ((Date.now() - start) / 1000);
     if (!(busy < 0.02)) throw new Error("the main thread is " + (busy * 100).toFixed(1) + "% busy");
   }],
-  ["page: a long run shows as it grows and the page answers keys meanwhile", async (page, base) => {
+  ["page: a long run shows as it grows and the page answers keys meanwhile", ALONE, async (page, base) => {
     // 10^9 samples, far longer than the test.
     await page.goto(base + "index.html?run=gain_loop&keys=" +
                     encodeURIComponent("1e-6{Enter}1000{Enter}1{Enter}sn"));
@@ -336,6 +339,126 @@ const CASES = [
     await page.keyboard.type("0.5\n10\n1\nsn");
     await waitIdle(page);
     await expectCanvas(page, 640, 200, 1280, 800, "gain_loop at 1500x1200");
+  }],
+  ["page: the frame, the status line and the buttons fit every screen at the largest zoom", async (page, base, browser) => {
+    const SCREENS = [[1280, 720], [1366, 768], [1920, 1080], [2560, 1440]];
+    const PROGRAMS = ["integrator_loop", "relay_loop", "deadtime_loop", "gain_loop", "vga_boxes",
+                      "vga_scroll", "dac_ramp", "vehicles"];
+    for (const ratio of [1, 1.25, 1.5, 2]) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 },
+                                                 deviceScaleFactor: ratio });
+      const p = await context.newPage();
+      watchProblems(p, page.problems);
+      for (const program of PROGRAMS) {
+        await startProgram(p, base, program);
+        // The VGA demonstrations are checked on their 640 x 480 screen.
+        if (program.startsWith("vga_") || program === "dac_ramp") {
+          await p.waitForFunction(() => window.pcSession.picture.height === 480, null,
+                                  { timeout: 20000 });
+        }
+        // Each screen as the window of that many CSS pixels, and as a screen of that many device
+        // pixels.
+        for (const [w, h] of SCREENS) {
+          for (const [width, height] of [[w, h], [Math.round(w / ratio), Math.round(h / ratio)]]) {
+            await p.setViewportSize({ width, height });
+            await expectFitted(p, program + " at " + width + "x" + height + " css, ratio " + ratio);
+          }
+        }
+      }
+      await context.close();
+    }
+  }],
+  ["page: the picture refits after the program has ended", async (page, base) => {
+    await page.setViewportSize({ width: 1500, height: 1200 });
+    await startProgram(page, base, "vehicles");
+    await page.keyboard.press("x");
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    await expectFitted(page, "ended at 1500x1200");
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.waitForFunction(() => document.getElementById("canvas").style.width === "640px");
+    await expectFitted(page, "ended, then 900x700");
+    await page.setViewportSize({ width: 1500, height: 1200 });
+    await page.waitForFunction(() => document.getElementById("canvas").style.width === "1280px");
+    if (page.workers().length !== 0) throw new Error("the ended program's worker lives on");
+  }],
+  ["page: a program replaced ends with its worker", async (page, base) => {
+    // A run far longer than the test, which takes keys as it computes.
+    await page.goto(base + "index.html?run=gain_loop&keys=" +
+                    encodeURIComponent("1e-6{Enter}1000{Enter}1{Enter}sn"));
+    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                               { timeout: 20000 });
+    const typed = () => page.evaluate(() => {
+      window.old.type(80 << 8);  // Down
+      return window.old.keysWaiting;
+    });
+    await page.evaluate(() => { window.old = window.pcSession; });
+    await typed();
+    await page.waitForFunction(() => window.old.keysWaiting === 0, null, { timeout: 2000 });
+    await page.click("#run-vehicles");
+    await page.waitForFunction(() => window.pcSession.name === "vehicles" && window.pcSession.waiting,
+                               null, { timeout: 20000 });
+    await typed();
+    await new Promise((r) => setTimeout(r, 500));
+    if (await page.evaluate(() => window.old.keysWaiting) !== 1) {
+      throw new Error("the replaced program still takes keys");
+    }
+  }],
+  ["page: Start again replays the key script of the address", async (page, base) => {
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "dac_ramp"),
+              ["--headless", "--keys", "ab{snap:" + join(dir, "restored.png") + "}c"]);
+    await page.goto(base + "index.html?run=dac_ramp&keys=ab");
+    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                               { timeout: 20000 });
+    await waitIdle(page);
+    compare(await canvasPixels(page), readPng(join(dir, "restored.png")), "dac_ramp after keys=ab");
+    await page.evaluate(() => { window.firstSession = window.pcSession; });
+    await page.click("#again");
+    await page.waitForFunction(() => window.pcSession !== window.firstSession &&
+                                      window.pcSession.frames > 0, null, { timeout: 20000 });
+    await waitIdle(page);
+    compare(await canvasPixels(page), readPng(join(dir, "restored.png")),
+            "dac_ramp after Start again");
+  }],
+  ["page: a key script the program cannot take whole is refused with a message", async (page, base) => {
+    // A zero byte would end the program's argument there and lose the rest of the script.
+    await page.goto(base + "index.html?run=vehicles&keys=%00x");
+    await page.waitForFunction(() => document.body.dataset.state === "failed", null,
+                               { timeout: 20000 });
+    const text = await page.textContent("#status");
+    if (text !== "vehicles: keys=: key script: character at byte 0 has no code page 437 key code") {
+      throw new Error("status shows: " + text);
+    }
+    if (page.workers().length !== 0) throw new Error("a program was started");
+  }],
+  ["page: the pictures that snapshots keep are bounded", async (page, base) => {
+    let keys = "";
+    for (let i = 0; i < 700; ++i) keys += "{shot:s" + i + ".png}";
+    await page.goto(base + "index.html?run=vga_boxes&keys=" + encodeURIComponent(keys));
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    const kept = await page.evaluate(() => Object.keys(window.pcSession.snapshots).length);
+    const text = await page.textContent("#status");
+    if (kept !== 32 || !text.startsWith("vga_boxes ended with exit code 2\n") ||
+        !text.includes("the page keeps the pictures of at most 32 snapshot names")) {
+      throw new Error(kept + " pictures kept; the status shows " + JSON.stringify(text));
+    }
+  }],
+  ["page: opened from a file, the page says that it needs shared memory", async (page) => {
+    await page.goto(pathToFileURL(join(resolve(webDir), "index.html")).href + "?run=vehicles");
+    const notice = await page.textContent("#notice");
+    const text = await page.textContent("#status");
+    for (const t of [notice, text]) {
+      if (!t.includes("Cross-Origin-Opener-Policy: same-origin") ||
+          !t.includes("Cross-Origin-Embedder-Policy: require-corp")) {
+        throw new Error("the page shows: " + notice + " / " + text);
+      }
+    }
+    if (await page.evaluate(() => document.body.dataset.state) !== "failed") {
+      throw new Error("no failure shown");
+    }
   }],
   ["page: the 4:3 switch shows every screen at 4:3", async (page, base) => {
     await page.setViewportSize({ width: 1500, height: 1200 });
@@ -409,6 +532,36 @@ async function expectCanvas(page, width, height, cssWidth, cssHeight, label) {
   }
 }
 
+// The picture, the status line and the buttons lie in the window, and one zoom step more would
+// put them out of it (or the page is at zoom 1, and scrolls).
+async function expectFitted(page, label) {
+  // The window's resize reaches the page before its next animation frame.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const got = await page.evaluate(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    const c = document.getElementById("canvas");
+    const root = document.documentElement;
+    return { canvas: box("canvas"), frame: box("frame"), status: box("status"),
+             controls: box("controls"), pixels: c.width, ratio: devicePixelRatio,
+             width: root.clientWidth, height: root.clientHeight,
+             marginRight: parseFloat(getComputedStyle(document.body).marginRight),
+             scrollHeight: root.scrollHeight, scrollWidth: root.scrollWidth };
+  });
+  const zoom = Math.round(got.canvas.width * got.ratio / got.pixels);
+  const inside = (r) => r.left >= -0.01 && r.top >= -0.01 && r.right <= got.width + 0.01 &&
+                        r.bottom <= got.height + 0.01;
+  const fits = [got.frame, got.status, got.controls].every(inside);
+  const bottom = Math.max(got.status.bottom, got.controls.bottom);
+  const stepWidth = got.canvas.width / zoom;
+  const stepHeight = got.canvas.height / zoom;
+  const nextFits = got.frame.right + stepWidth <= got.width - got.marginRight + 0.01 &&
+                   bottom + stepHeight <= got.height + 0.01;
+  if (zoom < 1 || nextFits || (!fits && zoom > 1) ||
+      (!fits && got.scrollHeight < bottom && got.scrollWidth < got.frame.right)) {
+    throw new Error(label + ": zoom " + zoom + ", " + JSON.stringify(got));
+  }
+}
+
 const browser = await chromium.launch({
   executablePath: findChromium(),
   args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -416,28 +569,46 @@ const browser = await chromium.launch({
 });
 const server = await serve(webDir, 0);
 const base = "http://127.0.0.1:" + server.address().port + "/";
-let passed = 0;
-let failed = 0;
-for (const [name, body] of CASES) {
-  const page = await browser.newPage();
-  // The browser's console stays clean: no page error, no failed request, no error message.
-  const problems = [];
+
+// The browser's console stays clean: no page error, no failed request, no error message.
+function watchProblems(page, problems) {
   page.on("pageerror", (e) => problems.push("page error: " + e.message));
   page.on("requestfailed", (r) => problems.push("failed request: " + r.url()));
   page.on("response", (r) => { if (r.status() >= 400) problems.push(r.status() + " " + r.url()); });
   page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
-  try {
-    await body(page, base);
-    if (problems.length) throw new Error("the console shows " + problems.join("; "));
-    passed++;
-    console.log("ok   " + name);
-  } catch (e) {
-    failed++;
-    console.log("FAIL " + name + ": " + e.message);
-  }
-  await page.close();
 }
+
+async function runCase([name, ...rest]) {
+  const body = rest.find((x) => typeof x === "function");
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.problems = problems;
+  watchProblems(page, problems);
+  try {
+    await body(page, base, browser);
+    if (problems.length) throw new Error("the console shows " + problems.join("; "));
+    console.log("ok   " + name);
+    return true;
+  } catch (e) {
+    console.log("FAIL " + name + ": " + e.message);
+    return false;
+  } finally {
+    await context.close();
+  }
+}
+
+// The cases run on several pages at once; those that measure the page's time run alone after.
+const PAGES_AT_ONCE = 4;
+const shared = CASES.filter((c) => !c.includes(ALONE));
+const results = [];
+await Promise.all(Array.from({ length: PAGES_AT_ONCE }, async () => {
+  while (shared.length) results.push(await runCase(shared.shift()));
+}));
+for (const c of CASES.filter((c) => c.includes(ALONE))) results.push(await runCase(c));
 await browser.close();
 server.close();
+const passed = results.filter((r) => r).length;
+const failed = results.length - passed;
 console.log(passed + " passed, " + failed + " failed");
 process.exit(failed ? 1 : 0);
