@@ -328,6 +328,12 @@ class PcSession {
   stop() {
     if (!this.running) return;
     this.running = false;
+    // The program ends at its next contact with the page; the browser ends the worker too, but
+    // only some time after it is asked, while a program runs.
+    const c = this.control;
+    Atomics.store(c, PcProtocol.STOP, 1);
+    Atomics.notify(c, PcProtocol.KEY_WRITE);
+    Atomics.notify(c, PcProtocol.DRAWN);
     if (this.worker) this.worker.terminate();
     document.removeEventListener("keydown", this.onKeyDown);
     this.keyEvents = [];

@@ -11,6 +11,9 @@
 //     DRAWN       messages of type "frame" that the page has drawn (the page writes it)
 //     POSTED      messages of type "frame" the worker has posted (the worker writes it)
 //     WAITING     1 while the program sleeps until a key is typed (the worker writes it)
+//     STOP        1 once the page has stopped the program (the page writes it, then notifies
+//                 KEY_WRITE and DRAWN): the program ends at its next contact with the page,
+//                 at once, rather than when the browser gets round to ending the worker
 //     RING ...    RING_SIZE slots: key n is in slot RING + n % RING_SIZE, as code | scan << 8
 //   The page writes a key's slot, then adds 1 to KEY_WRITE and notifies KEY_WRITE; a full ring
 //   (KEY_WRITE - KEY_READ == RING_SIZE) drops the key, as a full keyboard buffer does. The page
@@ -36,10 +39,10 @@
 
 // The page loads this file too, for these.
 const PcProtocol = {
-  KEY_WRITE: 0, KEY_READ: 1, DRAWN: 2, POSTED: 3, WAITING: 4, RING: 16, RING_SIZE: 64,
+  KEY_WRITE: 0, KEY_READ: 1, DRAWN: 2, POSTED: 3, WAITING: 4, STOP: 5, RING: 16, RING_SIZE: 64,
   CONTROL_WORDS: 16 + 64,
 };
-const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, RING, RING_SIZE } = PcProtocol;
+const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, STOP, RING, RING_SIZE } = PcProtocol;
 
 if (typeof importScripts === "function") {
   self.onmessage = (event) => {
@@ -74,7 +77,9 @@ function start({ program, args, control }) {
       post({ type: "frame", x, y, w, h, width, height, border: border >>> 0, pixels }, [pixels]);
       Atomics.store(ctl, POSTED, ++posted);
     },
+    // Bit 0: a key waits; bit 1: the page has drawn every picture posted; bit 2: stopped.
     poll() {
+      if (Atomics.load(ctl, STOP)) return 4;
       let waiting = 0;
       if (Atomics.load(ctl, KEY_WRITE) !== Atomics.load(ctl, KEY_READ)) waiting |= 1;
       if (Atomics.load(ctl, DRAWN) === posted) waiting |= 2;
@@ -87,19 +92,23 @@ function start({ program, args, control }) {
       Atomics.store(ctl, KEY_READ, read + 1);
       return key;
     },
+    // Both return 1 when the page has stopped the program.
     waitKey() {
       Atomics.store(ctl, WAITING, 1);
       for (;;) {
         const read = Atomics.load(ctl, KEY_READ);
+        if (Atomics.load(ctl, STOP)) return 1;
         if (Atomics.load(ctl, KEY_WRITE) !== read) break;
         Atomics.wait(ctl, KEY_WRITE, read);
       }
       Atomics.store(ctl, WAITING, 0);
+      return 0;
     },
     awaitPage() {
       for (;;) {
         const drawn = Atomics.load(ctl, DRAWN);
-        if (drawn === posted) return;
+        if (Atomics.load(ctl, STOP)) return 1;
+        if (drawn === posted) return 0;
         Atomics.wait(ctl, DRAWN, drawn);
       }
     },

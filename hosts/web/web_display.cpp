@@ -37,14 +37,16 @@ EM_JS(void, JsPresent,
       (const std::uint8_t* rgba, int x, int y, int w, int h, int width, int height, pc::Rgb border),
       { Module.pc.present(HEAPU8, rgba, x, y, w, h, width, height, border); });
 // What waits for the worker, without waiting: bit 0 a typed key, bit 1 the page ready for the
-// next picture (it has drawn the one before, at an animation frame).
+// next picture (it has drawn the one before, at an animation frame); or bit 2 alone: the page
+// has stopped the program.
 EM_JS(int, JsPoll, (), { return Module.pc.poll(); });
 // The oldest typed key as code | scan << 8 (or kPauseKey), or -1 when none waits.
 EM_JS(int, JsTakeKey, (), { return Module.pc.takeKey(); });
-// Sleeps until a key is typed.
-EM_JS(void, JsWaitKey, (), { Module.pc.waitKey(); });
-// Sleeps until the page has drawn every picture handed over.
-EM_JS(void, JsAwaitPage, (), { Module.pc.awaitPage(); });
+// Sleeps until a key is typed; 1 when the page has stopped the program.
+EM_JS(int, JsWaitKey, (), { return Module.pc.waitKey(); });
+// Sleeps until the page has drawn every picture handed over; 1 when the page has stopped the
+// program.
+EM_JS(int, JsAwaitPage, (), { return Module.pc.awaitPage(); });
 // A snapshot of the script: the page keeps the picture under the file's name.
 EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
 // The line under the canvas (a simulator's parameters).
@@ -57,6 +59,7 @@ constexpr int kPauseKey = 0x10000;
 
 constexpr int kKeyWaiting = 1;
 constexpr int kPageReady = 2;
+constexpr int kStopped = 4;
 
 // The most pictures the page keeps for the script's snapshots (distinct names; a name used
 // again replaces its picture), so that a long script cannot fill the tab's memory with them.
@@ -70,6 +73,10 @@ class WebDisplay : public Display {
 
   void Poll(Session& session, pc::Machine& machine) override {
     const int waiting = JsPoll();
+    if (waiting & kStopped) {
+      session.Close();
+      return;
+    }
     if (waiting & kKeyWaiting) TakeKeys(session, machine);
     // Even an unchanged picture is handed over: the page's answer at its next animation frame
     // says when to look again.
@@ -77,13 +84,19 @@ class WebDisplay : public Display {
   }
 
   void Wait(Session& session, pc::Machine& machine, pc::Nanos) override {
-    JsWaitKey();
+    if (JsWaitKey()) {
+      session.Close();
+      return;
+    }
     TakeKeys(session, machine);
   }
 
   void FrameReached(Session& session, pc::Machine& machine) override {
     // The frame before is drawn first: the clock goes on at the page's animation frames.
-    JsAwaitPage();
+    if (JsAwaitPage()) {
+      session.Close();
+      return;
+    }
     Show(machine);
     TakeKeys(session, machine);
   }
