@@ -1,7 +1,7 @@
 // Browser test of the web page: runs programs in Debian's chromium (driven by playwright-core),
 // types keys as a user would, and compares the canvas with the golden pictures of the same
 // keys (tests/golden) or, for the test program, with the headless host's snapshots.
-//   node browser-test.mjs WEB_DIR NATIVE_BIN_DIR
+//   node browser-test.mjs WEB_DIR NATIVE_BIN_DIR     (PC_WEB_CASES=REGEX: only those cases)
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -340,11 +340,12 @@ const CASES = [
     await waitIdle(page);
     await expectCanvas(page, 640, 200, 1280, 800, "gain_loop at 1500x1200");
   }],
-  ["page: the frame, the status line and the buttons fit every screen at the largest zoom", async (page, base, browser) => {
-    const SCREENS = [[1280, 720], [1366, 768], [1920, 1080], [2560, 1440]];
-    const PROGRAMS = ["integrator_loop", "relay_loop", "deadtime_loop", "gain_loop", "vga_boxes",
-                      "vga_scroll", "dac_ramp", "vehicles"];
-    for (const ratio of [1, 1.25, 1.5, 2]) {
+  ...[1, 1.25, 1.5, 2].map((ratio) => [
+    "page: the frame, the status line and the buttons fit every screen at the largest zoom, " +
+    "device pixel ratio " + ratio, async (page, base, browser) => {
+      const SCREENS = [[1280, 720], [1366, 768], [1920, 1080], [2560, 1440]];
+      const PROGRAMS = ["integrator_loop", "relay_loop", "deadtime_loop", "gain_loop",
+                        "vga_boxes", "vga_scroll", "dac_ramp", "vehicles"];
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 },
                                                  deviceScaleFactor: ratio });
       const p = await context.newPage();
@@ -356,7 +357,7 @@ const CASES = [
           await p.waitForFunction(() => window.pcSession.picture.height === 480, null,
                                   { timeout: 20000 });
         }
-        // Each screen as the window of that many CSS pixels, and as a screen of that many device
+        // Each screen as a window of that many CSS pixels, and as a screen of that many device
         // pixels.
         for (const [w, h] of SCREENS) {
           for (const [width, height] of [[w, h], [Math.round(w / ratio), Math.round(h / ratio)]]) {
@@ -366,8 +367,7 @@ const CASES = [
         }
       }
       await context.close();
-    }
-  }],
+    }]),
   ["page: the picture refits after the program has ended", async (page, base) => {
     await page.setViewportSize({ width: 1500, height: 1200 });
     await startProgram(page, base, "vehicles");
@@ -599,13 +599,16 @@ async function runCase([name, ...rest]) {
 }
 
 // The cases run on several pages at once; those that measure the page's time run alone after.
+// PC_WEB_CASES=REGEX runs only the cases whose names match.
 const PAGES_AT_ONCE = 4;
-const shared = CASES.filter((c) => !c.includes(ALONE));
+const wantedCases = new RegExp(process.env.PC_WEB_CASES || "");
+const chosen = CASES.filter((c) => wantedCases.test(c[0]));
+const shared = chosen.filter((c) => !c.includes(ALONE));
 const results = [];
 await Promise.all(Array.from({ length: PAGES_AT_ONCE }, async () => {
   while (shared.length) results.push(await runCase(shared.shift()));
 }));
-for (const c of CASES.filter((c) => c.includes(ALONE))) results.push(await runCase(c));
+for (const c of chosen.filter((c) => c.includes(ALONE))) results.push(await runCase(c));
 await browser.close();
 server.close();
 const passed = results.filter((r) => r).length;
