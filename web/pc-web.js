@@ -66,12 +66,14 @@ function rowRepeat(height) {
 }
 
 function union(a, b) {
-  if (!a || a.w <= 0 || a.h <= 0) return b;
-  if (!b || b.w <= 0 || b.h <= 0) return a;
   const x = Math.min(a.x, b.x);
   const y = Math.min(a.y, b.y);
   return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
 }
+
+// The most rectangles drawn one by one at an animation frame; beyond them, the rectangle
+// around them all.
+const MAX_DIRTY = 64;
 
 class PcSession {
   // `layout` names the elements around the canvas: `frame` (around it), and `below`, the
@@ -92,8 +94,9 @@ class PcSession {
     this.onStatus = null;    // shows the line under the canvas
     // The pictures of the key script's snapshots, by the snapshot's name.
     this.snapshots = {};
-    // The picture as the program handed it over (native pixels), the part not drawn yet, and
-    // the frame messages received and drawn.
+    // The picture as the program handed it over (native pixels), the rectangles of it not drawn
+    // yet (null: nothing arrived since the last animation frame), and the frame messages
+    // received.
     this.picture = null;
     this.dirty = null;
     this.received = 0;
@@ -199,17 +202,17 @@ class PcSession {
   receive(m) {
     if (!this.picture || this.picture.width !== m.width || this.picture.height !== m.height) {
       this.picture = new ImageData(m.width, m.height);
-      this.dirty = { x: 0, y: 0, w: m.width, h: m.height };
+      this.dirty = [];
     }
-    if (m.w > 0 && m.h > 0) {
-      const source = new Uint8ClampedArray(m.pixels);
-      const target = this.picture.data;
-      const rowBytes = m.w * 4;
-      for (let row = 0; row < m.h; ++row) {
-        target.set(source.subarray(row * rowBytes, (row + 1) * rowBytes),
-                   ((m.y + row) * m.width + m.x) * 4);
+    const source = new Uint8ClampedArray(m.pixels);
+    const target = this.picture.data;
+    let at = 0;
+    for (let i = 0; i < m.rects.length; i += 4) {
+      const [x, y, w, h] = m.rects.slice(i, i + 4);
+      for (let row = 0; row < h; ++row, at += w * 4) {
+        target.set(source.subarray(at, at + w * 4), ((y + row) * m.width + x) * 4);
       }
-      this.dirty = union(this.dirty, { x: m.x, y: m.y, w: m.w, h: m.h });
+      this.addDirty({ x, y, w, h });
     }
     const b = m.border;
     this.layout.frame.style.backgroundColor =
@@ -218,6 +221,16 @@ class PcSession {
     if (!this.drawRequested) {
       this.drawRequested = true;
       requestAnimationFrame(() => this.animationFrame());
+    }
+  }
+
+  // Notes `r` as to be drawn.
+  addDirty(r) {
+    if (!this.dirty) this.dirty = [];
+    if (this.dirty.length < MAX_DIRTY) {
+      this.dirty.push(r);
+    } else {
+      this.dirty = [this.dirty.reduce(union, r)];
     }
   }
 
@@ -289,8 +302,9 @@ class PcSession {
         canvas.height = height;
         whole = true;
       }
-      const d = whole ? { x: 0, y: 0, w: width, h: height } : this.dirty;
-      if (d) this.context.putImageData(this.picture, 0, 0, d.x, d.y, d.w, d.h);
+      for (const d of whole ? [{ x: 0, y: 0, w: width, h: height }] : this.dirty || []) {
+        this.context.putImageData(this.picture, 0, 0, d.x, d.y, d.w, d.h);
+      }
       canvas.style.width = width * zoom / ratio + "px";
       canvas.style.height = height * rowRepeat(height) * zoom / ratio + "px";
     }

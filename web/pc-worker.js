@@ -22,11 +22,11 @@
 //   Page to worker (postMessage), once:
 //     { type: "start", program: NAME, args: [...], control: SharedArrayBuffer }
 //   Worker to page (postMessage), in the program's order:
-//     { type: "frame", x, y, w, h, width, height, border, pixels }
-//         the rectangle x, y, w x h of the width x height picture changed to `pixels` (an
-//         ArrayBuffer of w * h RGBA pixels, transferred; w may be 0: nothing changed, but the
-//         page answers it at its next animation frame all the same); `border` the colour
-//         around the picture as 0xRRGGBB
+//     { type: "frame", rects, width, height, border, pixels }
+//         the rectangles of the width x height picture that changed (`rects` holds x, y, w, h
+//         for each; none: nothing changed, but the page answers it at its next animation frame
+//         all the same), their RGBA pixels one rectangle after the other in `pixels` (an
+//         ArrayBuffer, transferred); `border` the colour around the picture as 0xRRGGBB
 //     { type: "status", text }       the line under the picture (a simulator's parameters)
 //     { type: "keys", piece }        keys that entered the PC, as a key script
 //     { type: "snapshot", name }     the script's snapshot: the picture as drawn so far
@@ -72,9 +72,12 @@ function start({ program, args, control }) {
   const ctl = new Int32Array(control);
   let posted = 0;
   const pc = {
-    present(heap, pointer, x, y, w, h, width, height, border) {
-      const pixels = heap.slice(pointer, pointer + w * h * 4).buffer;
-      post({ type: "frame", x, y, w, h, width, height, border: border >>> 0, pixels }, [pixels]);
+    present(heap8, heap32, pointer, rectsPointer, count, width, height, border) {
+      const rects = Array.from(heap32.subarray(rectsPointer >> 2, (rectsPointer >> 2) + count * 4));
+      let bytes = 0;
+      for (let i = 0; i < count; ++i) bytes += rects[i * 4 + 2] * rects[i * 4 + 3] * 4;
+      const pixels = heap8.slice(pointer, pointer + bytes).buffer;
+      post({ type: "frame", rects, width, height, border: border >>> 0, pixels }, [pixels]);
       Atomics.store(ctl, POSTED, ++posted);
     },
     // Bit 0: a key waits; bit 1: the page has drawn every picture posted; bit 2: stopped.

@@ -31,11 +31,13 @@ namespace hosts {
 
 namespace {
 
-// Hands the page a rectangle of the picture (x, y, w x h of a width x height picture) as RGBA
-// bytes at `rgba`, with the border colour; the page draws it at its next animation frame.
+// Hands the page `count` rectangles of the picture (x, y, w, h at `rects`, in a picture of
+// width x height) with their RGBA bytes at `rgba`, one after the other, and the border colour;
+// the page draws them at its next animation frame.
 EM_JS(void, JsPresent,
-      (const std::uint8_t* rgba, int x, int y, int w, int h, int width, int height, pc::Rgb border),
-      { Module.pc.present(HEAPU8, rgba, x, y, w, h, width, height, border); });
+      (const std::uint8_t* rgba, const int* rects, int count, int width, int height,
+       pc::Rgb border),
+      { Module.pc.present(HEAPU8, HEAP32, rgba, rects, count, width, height, border); });
 // What waits for the worker, without waiting: bit 0 a typed key, bit 1 the page ready for the
 // next picture (it has drawn the one before, at an animation frame); or bit 2 alone: the page
 // has stopped the program.
@@ -133,24 +135,33 @@ class WebDisplay : public Display {
   // Renders the screen and hands the page what changed since the picture before, also when
   // nothing did (the page then still answers at its next animation frame).
   void Show(const pc::Machine& machine) {
-    const pc::Rect r = Refresh(machine);
-    rgba_.resize(static_cast<std::size_t>(r.w > 0 ? r.w * r.h : 0) * 4);
+    Refresh(machine);
+    std::size_t pixels = 0;
+    for (const pc::Rect& r : spans_) pixels += static_cast<std::size_t>(r.w) * r.h;
+    rgba_.resize(pixels * 4);
+    rects_.clear();
     std::uint8_t* out = rgba_.data();
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const pc::Rgb* row = &shown_.pixels[static_cast<std::size_t>(y) * shown_.width + r.x];
-      for (int x = 0; x < r.w; ++x, out += 4) {
-        out[0] = static_cast<std::uint8_t>(row[x] >> 16);
-        out[1] = static_cast<std::uint8_t>(row[x] >> 8);
-        out[2] = static_cast<std::uint8_t>(row[x]);
-        out[3] = 255;
+    for (const pc::Rect& r : spans_) {
+      rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const pc::Rgb* row = &shown_.pixels[static_cast<std::size_t>(y) * shown_.width + r.x];
+        for (int x = 0; x < r.w; ++x, out += 4) {
+          out[0] = static_cast<std::uint8_t>(row[x] >> 16);
+          out[1] = static_cast<std::uint8_t>(row[x] >> 8);
+          out[2] = static_cast<std::uint8_t>(row[x]);
+          out[3] = 255;
+        }
       }
     }
-    JsPresent(rgba_.data(), r.x, r.y, r.w, r.h, shown_.width, shown_.height, shown_.border);
+    JsPresent(rgba_.data(), rects_.data(), static_cast<int>(spans_.size()), shown_.width,
+              shown_.height, shown_.border);
   }
 
-  // Brings shown_ up to date with the screen; returns the rectangle in which it changed (the
-  // whole picture when its size did or nothing was shown yet).
-  pc::Rect Refresh(const pc::Machine& machine) {
+  // Brings shown_ up to date with the screen and sets spans_ to the rectangles in which it
+  // changed: the whole picture when its size did or nothing was shown yet; otherwise the
+  // window's spans, so that the thin lines of the VGA figures travel as lines, not as the
+  // rectangle around them.
+  void Refresh(const pc::Machine& machine) {
     // Only the pieces of rows that the screen reports changed are rendered, as the window does;
     // what they showed before is kept aside to compare them with.
     const bool inPlace = shown_.width > 0 && machine.ChangedPieces(mark_, pieces_);
@@ -158,13 +169,14 @@ class WebDisplay : public Display {
     const int width = shown_.width;
     const int height = shown_.height;
     machine.RenderChanges(shown_, mark_, pieces_);
+    spans_.clear();
     if (!inPlace || shown_.width != width || shown_.height != height) {
       changed_.Reset(shown_.width, shown_.height);
-      return {0, 0, shown_.width, shown_.height};
+      spans_.push_back({0, 0, shown_.width, shown_.height});
+      return;
     }
     changed_.Clear();
-    if (!changed_.MarkDifferences(kept_, shown_, pieces_)) return {};
-    return changed_.Bounds();
+    if (changed_.MarkDifferences(kept_, shown_, pieces_)) changed_.Spans(spans_);
   }
 
   pc::Frame shown_;  // the picture as the page has it once it has drawn what was posted
@@ -172,7 +184,9 @@ class WebDisplay : public Display {
   std::vector<pc::PieceMask> pieces_;
   std::vector<pc::Rgb> kept_;
   window::ChangedTiles changed_;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<pc::Rect> spans_;     // what changed, as Refresh found it
+  std::vector<int> rects_;          // the same as x, y, w, h for the page
+  std::vector<std::uint8_t> rgba_;  // their pixels, one rectangle after the other
   std::set<std::string, std::less<>> snapshots_;
 };
 
