@@ -34,7 +34,8 @@ double Round() {
   double last = 0;
   while (std::chrono::duration<double>(Clock::now() - start).count() < kRoundSeconds) {
     ModelReset();
-    StepSamples(0, kRunSamples, [&](SampleIndex, Real y) { last = y.Value(); });
+    StepSamples(0, kRunSamples,
+                [&](SampleIndex, const Real* y, SampleIndex n) { last = y[n - 1].Value(); });
     seen = last;
     samples += kRunSamples;
   }
