@@ -65,11 +65,14 @@ if (flags.includes("--long")) {
   start = Date.now();
   await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(dialog));
   await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0);
-  // A key typed during the run (Home, which the plot passes over), timed in the page from the
-  // keydown to the program taking it from the ring.
-  await new Promise((r) => setTimeout(r, 2000));
+  // The main thread's share over 3 s of the run, with nothing asked of the page meanwhile.
+  await new Promise((r) => setTimeout(r, 1000));
   const busyFrom = await taskSeconds();
   const busyStart = Date.now();
+  await new Promise((r) => setTimeout(r, 3000));
+  const busy = (await taskSeconds() - busyFrom) / ((Date.now() - busyStart) / 1000);
+  // Then keys typed during the run (Home, which the plot passes over), each timed in the page
+  // from its keydown to the program taking it from the ring.
   const delays = [];
   for (let i = 0; i < 5; ++i) {
     await page.evaluate(() => {
@@ -84,13 +87,12 @@ if (flags.includes("--long")) {
       }, { once: true, capture: true });
     });
     await page.keyboard.press("Home");
-    await page.waitForFunction(() => window.keyTimes !== null);
+    await page.waitForFunction(() => window.keyTimes !== null, null, { polling: 10 });
     delays.push(await page.evaluate(() => window.keyTimes));
-    await new Promise((r) => setTimeout(r, 1000));
+    await new Promise((r) => setTimeout(r, 500));
   }
   await page.waitForFunction(() => window.pcSession.waiting, null, { timeout: 0, polling: 100 });
   const inPage = (Date.now() - start) / 1000;
-  const busy = (await taskSeconds() - busyFrom) / ((Date.now() - busyStart) / 1000);
   await page.close();
   const ratio = inPage / headless;
   const keyMs = Math.max(...delays);
