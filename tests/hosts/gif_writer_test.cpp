@@ -356,6 +356,172 @@ TEST_F(GifWriterTest, AScreenOfAnotherSizeIsCentredOnItsBorderColour) {
   EXPECT_EQ(p.At(639, 440), text.border);
 }
 
+// The reference captures (gif_reference/NAME.gif) were written when giflib wrote the files'
+// container for the writer; the writer now writes every byte itself, and each capture still
+// comes out byte for byte the same: header, screen, loop, each image's control block,
+// descriptor, colour table and sub-blocks, the trailer.
+struct Step {
+  pc::Frame frame;
+  pc::Nanos at = 0;
+};
+struct ReferenceCapture {
+  std::string name;
+  std::vector<Step> steps;
+  pc::Nanos end = 0;
+};
+
+std::vector<ReferenceCapture> ReferenceCaptures() {
+  const pc::Nanos cs = 10'000'000;
+  std::vector<ReferenceCapture> cases;
+  // No frame at all: one black pixel.
+  cases.push_back({"no_frames", {}, 5 * cs});
+  {
+    // Changes of every kind on a small screen: one pixel, everything, a block, frames that do
+    // not change, a step drawn and erased again (restore to previous and an empty frame).
+    ReferenceCapture c{"changes", {}, 0};
+    pc::Frame screen = Blank(160, 240, pc::MakeRgb(0, 0, 170));
+    Fill(screen, 20, 20, 50, 20, pc::MakeRgb(255, 255, 85));
+    int n = 0;
+    c.steps.push_back({screen, n * kFrame});
+    const pc::Rgb colours[] = {pc::MakeRgb(255, 255, 255), 0, pc::MakeRgb(170, 0, 0)};
+    const int rects[][4] = {{159, 239, 1, 1}, {0, 0, 160, 240}, {10, 20, 30, 40}};
+    for (int i = 0; i < 3; ++i) {
+      Fill(screen, rects[i][0], rects[i][1], rects[i][2], rects[i][3], colours[i]);
+      c.steps.push_back({screen, ++n * kFrame});
+      c.steps.push_back({screen, ++n * kFrame});
+    }
+    const pc::Frame erased = screen;
+    for (int i = 0; i < 2; ++i) {
+      Fill(screen, 100, 150, 5, 5, pc::MakeRgb(85, 255, 85));
+      c.steps.push_back({screen, (n += 2) * kFrame});
+      c.steps.push_back({erased, (n += 2) * kFrame});
+      screen = erased;
+    }
+    c.end = (n + 3) * kFrame;
+    cases.push_back(c);
+  }
+  {
+    // Colour tables of 2, 4, 8, 16, 32 and 256 entries (minimum code sizes 2 to 8), the last
+    // with more colours than it holds; a noisy block long enough for many sub-blocks.
+    ReferenceCapture c{"colour_tables", {}, 0};
+    pc::Frame screen = Blank(64, 240);
+    const int counts[] = {1, 3, 5, 9, 17, 300};
+    int n = 0;
+    for (int count : counts) {
+      for (int i = 0; i < 64 * 240; ++i) {
+        const int k = i % count + n;
+        screen.pixels[static_cast<std::size_t>(i)] = pc::MakeRgb(k % 256, k / 256 * 3, 40);
+      }
+      c.steps.push_back({screen, (n += 3) * kFrame});
+    }
+    std::uint32_t random = 12345;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        random = random * 1103515245u + 12345u;
+        screen.pixels[static_cast<std::size_t>(y) * 64 + x] =
+            pc::MakeRgb(static_cast<int>(random >> 28) * 17, 0, 0);
+      }
+    }
+    c.steps.push_back({screen, (n += 3) * kFrame});
+    c.end = (n + 3) * kFrame;
+    cases.push_back(c);
+  }
+  {
+    // The 200-line screen doubled, another size centred on its border, and pauses longer than
+    // one delay holds (one leaving less than 2/100 s over).
+    ReferenceCapture c{"sizes_and_pauses", {}, 0};
+    pc::Frame cga = Blank(160, 100, pc::MakeRgb(0, 170, 170));
+    Fill(cga, 10, 10, 100, 1, pc::MakeRgb(255, 255, 255));
+    c.steps.push_back({cga, 0});
+    pc::Frame other = Blank(100, 150, pc::MakeRgb(170, 170, 170));
+    other.border = pc::MakeRgb(0, 170, 0);
+    c.steps.push_back({other, kFrame});
+    Fill(cga, 50, 50, 3, 3, pc::MakeRgb(255, 0, 0));
+    c.steps.push_back({cga, 20LL * 60 * 100 * cs});
+    c.end = (20LL * 60 * 100 + hosts::GifWriter::kMaxDelay + 1) * cs;
+    cases.push_back(c);
+  }
+  {
+    // Screens too short for a frame of their own merged into the next, a step taken back
+    // within a hundredth, and last screens shown too briefly, taking their time from the frame
+    // before or its place.
+    const pc::Frame base = Blank(160, 240, pc::MakeRgb(0, 0, 170));
+    pc::Frame one = base;
+    Fill(one, 0, 0, 8, 8, pc::MakeRgb(255, 255, 255));
+    pc::Frame two = one;
+    Fill(two, 150, 200, 8, 8, pc::MakeRgb(255, 0, 0));
+    pc::Frame three = two;
+    Fill(three, 1, 1, 1, 1, pc::MakeRgb(255, 255, 85));
+    cases.push_back({"merged",
+                     {{base, 0},
+                      {one, kFrame},
+                      {two, 2 * kFrame},
+                      {one, 100 * cs},
+                      {base, 101 * cs},
+                      {three, 200 * cs}},
+                     300 * cs});
+    cases.push_back(
+        {"last_takes_time", {{base, 0}, {one, 100 * cs}, {two, 150 * cs}}, 150 * cs + cs / 3});
+    cases.push_back({"last_takes_place", {{base, 0}, {one, 100 * cs}, {two, 102 * cs}}, 103 * cs});
+  }
+  return cases;
+}
+
+std::string ReferencePath(const std::string& name) {
+  return std::string(PC_SOURCE_DIR) + "/tests/hosts/gif_reference/" + name + ".gif";
+}
+
+// Where two files' bytes first differ, for the message.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " (reference: " + std::to_string(want.size()) + ")";
+}
+
+TEST_F(GifWriterTest, CapturesAreByteForByteTheReferenceFiles) {
+  for (const ReferenceCapture& c : ReferenceCaptures()) {
+    // Given a capture's screens at their times
+    const std::string out = dir + "/" + c.name + ".gif";
+    ASSERT_TRUE(gif.Open(out, error)) << error;
+    for (const Step& step : c.steps) Add(step.frame, step.at);
+    // When the file is finished
+    ASSERT_TRUE(gif.Close(c.end, error)) << error;
+    // Then it is the reference file
+    const std::string want = testing_support::ReadFile(ReferencePath(c.name));
+    ASSERT_FALSE(want.empty()) << ReferencePath(c.name);
+    const std::string got = testing_support::ReadFile(out);
+    EXPECT_TRUE(got == want) << c.name << ": " << FirstDifference(got, want);
+  }
+}
+
+TEST(GifWriterPrograms, ProgramCapturesAreByteForByteTheReferenceFiles) {
+  struct Case {
+    const char* name;
+    const char* program;
+    const char* keys;
+  };
+  // A simulator's text screens and doubled plot, the palette of dac_ramp's stages, the
+  // scrolling slide of vga_scroll.
+  const Case cases[] = {
+      {"gain_loop", "gain_loop", "0.5{Enter}10{Enter}1{Enter}sn{frames:30}e"},
+      {"dac_ramp", "dac_ramp", "{frames:30} {frames:30} {frames:30}x"},
+      {"vga_scroll", "vga_scroll", "a{frames:60}b"},
+  };
+  const std::string dir = testing_support::CurrentTestScratchDir();
+  for (const Case& c : cases) {
+    const std::string out = dir + "/" + c.name + ".gif";
+    const testing_support::ProcessResult run =
+        testing_support::RunProcess(testing_support::ProgramPath(c.program),
+                                    {"--headless", "--keys", c.keys, "--capture", out});
+    ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+    const std::string want = testing_support::ReadFile(ReferencePath(c.name));
+    ASSERT_FALSE(want.empty()) << ReferencePath(c.name);
+    const std::string got = testing_support::ReadFile(out);
+    EXPECT_TRUE(got == want) << c.name << ": " << FirstDifference(got, want);
+  }
+}
+
 TEST(GifWriterFailures, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   hosts::GifWriter gif;
   std::string error;
