@@ -4,9 +4,7 @@
 #include <exception>
 #include <utility>
 
-#ifdef PC_HAVE_GIF
 #include "hosts/outputs/gif_writer.h"
-#endif
 #include "hosts/outputs/snapshot.h"
 
 namespace hosts {
@@ -105,7 +103,6 @@ bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string&
   return WriteSnapshot(std::string(path), machine, error);
 }
 
-#ifdef PC_HAVE_GIF
 void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
   // The display's own copy of the screen when it keeps one: no second rendering, and only the
   // part that it saw change to compare.
@@ -160,23 +157,6 @@ bool Session::StopCapture(pc::Machine& machine, std::string& error) {
   std::unique_ptr<GifWriter> gif = std::move(capture_);
   return gif->Close(std::max(Now(), lastCaptureAt_), error);
 }
-
-#else
-// A build without giflib (the browser's) captures nothing.
-class GifWriter {};
-void Session::CaptureFrame(pc::Machine&, pc::Nanos) {}
-void Session::CaptureFrames(pc::Machine&, pc::Nanos) {
-  (void)nextCaptureFrame_;
-  (void)lastCaptureAt_;
-}
-bool Session::StartCapture(pc::Machine&, const std::string& path, std::string& error) {
-  error = path + ": this build writes no GIF files";
-  return false;
-}
-bool Session::StopCapture(pc::Machine&, std::string&) {
-  return true;
-}
-#endif
 
 bool Session::FinishFiles(pc::Machine& machine, std::string& error) {
   bool ok = true;

@@ -1,9 +1,8 @@
 #include "hosts/outputs/gif_writer.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "hosts/core/message_item.h"
 
@@ -12,6 +11,23 @@ namespace hosts {
 namespace {
 
 constexpr pc::Nanos kNanosPerCs = 10'000'000;
+
+// What a viewer does with an image after its time (the graphic control block's disposal).
+constexpr int kKeepInPlace = 1;
+constexpr int kRestorePrevious = 3;
+
+// The parts of the file, as GIF89a lays them out.
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kApplicationLabel = 0xFF;
+constexpr std::uint8_t kGraphicControlLabel = 0xF9;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+
+// A 16-bit field, low byte first.
+void PutWord(std::vector<std::uint8_t>& out, int value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
 
 // Hundredths of a second since the animation's start, to the nearest one.
 std::int64_t Centiseconds(pc::Nanos sinceStart) {
@@ -88,18 +104,9 @@ GifWriter::Rect GifWriter::Union(const Rect& a, const Rect& b) {
 }
 
 GifWriter::~GifWriter() {
-  if (!gif_) return;
+  if (!file_) return;
   std::string ignored;
   Close(pending_.valid ? pending_.at : origin_, ignored);
-}
-
-int GifWriter::WriteToFile(GifFileType* gif, const std::uint8_t* data, int length) {
-  auto* self = static_cast<GifWriter*>(gif->UserData);
-  if (self->holding_) {
-    self->held_.insert(self->held_.end(), data, data + length);
-    return length;
-  }
-  return self->file_->Write(data, static_cast<std::size_t>(length)) ? length : 0;
 }
 
 bool GifWriter::Open(const std::string& path, std::string& error) {
@@ -112,13 +119,6 @@ bool GifWriter::Open(const std::string& path, std::string& error) {
   stored_ = 0;
   file_ = std::make_unique<CheckedFile>(path);
   if (file_->Failed()) return Fail(error);
-  int gifError = 0;
-  gif_ = EGifOpen(this, &GifWriter::WriteToFile, &gifError);
-  if (!gif_) {
-    file_->Fail(GifErrorString(gifError));
-    return Fail(error);
-  }
-  EGifSetGifVersion(gif_, true);  // the delays and transparency are GIF89a extensions
   return true;
 }
 
@@ -128,8 +128,7 @@ bool GifWriter::Fail(std::string& error) {
     error = MessageItem(path_) + ": no capture is open";
     return false;
   }
-  // The file's own reason comes first (a failed write); giflib's only when it found the fault.
-  if (gif_ && gif_->Error != 0) file_->Fail(GifErrorString(gif_->Error));
+  // The file's own reason (a failed write) is kept; this one stands when there is none.
   file_->Fail("GIF encoding failed");
   std::string reason;
   file_->Close(reason);
@@ -140,12 +139,6 @@ bool GifWriter::Fail(std::string& error) {
 
 void GifWriter::Abandon() {
   held_.clear();
-  holding_ = false;
-  if (gif_) {
-    int ignored = 0;
-    EGifCloseFile(gif_, &ignored);
-    gif_ = nullptr;
-  }
   file_.reset();
 }
 
@@ -282,20 +275,26 @@ void GifWriter::Encode(const Rect& rect, const std::vector<pc::Rgb>* base) {
   pending_.palette = std::move(palette.Colours());
   pending_.transparent = withTransparency ? kTransparent : -1;
   pending_.rect = rect;
-  pending_.disposal = DISPOSE_DO_NOT;
+  pending_.disposal = kKeepInPlace;
   pending_.first = false;
   pending_.valid = true;
 }
 
 bool GifWriter::WriteHeader() {
-  if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) return false;
-  // The Netscape application extension: play the animation over and over.
-  static const GifByteType kNetscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType kLoopForever[] = {1, 0, 0};
-  return EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-         EGifPutExtensionBlock(gif_, sizeof kNetscape, kNetscape) != GIF_ERROR &&
-         EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) != GIF_ERROR &&
-         EGifPutExtensionTrailer(gif_) != GIF_ERROR;
+  // The delays and the transparency are GIF89a's.
+  std::vector<std::uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
+  // The logical screen: its size, then no global colour table (every image has its own),
+  // 8 bits of colour resolution and the table-size bits all set, background index 0, no
+  // aspect ratio.
+  PutWord(out, width_);
+  PutWord(out, height_);
+  out.insert(out.end(), {0x77, 0, 0});
+  // The Netscape application extension: play the animation over and over (a sub-block of
+  // three bytes: 1, then a loop count of 0, for ever).
+  out.insert(out.end(), {kExtensionIntroducer, kApplicationLabel, 11});
+  for (const char c : std::string_view("NETSCAPE2.0")) out.push_back(static_cast<std::uint8_t>(c));
+  out.insert(out.end(), {3, 1, 0, 0, 0});
+  return file_->Write(out.data(), out.size());
 }
 
 bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
@@ -303,17 +302,14 @@ bool GifWriter::WriteImage(const Rect& rect, const std::vector<std::uint8_t>& in
                            int delay) {
   // The image before this one is final now; this one's bytes are kept back until the next.
   if (!FlushHeld()) return false;
-  holding_ = true;
-  const bool written = PutImage(rect, indices, palette, transparent, disposal, delay);
-  holding_ = false;
-  return written;
+  PutImage(rect, indices, palette, transparent, disposal, delay);
+  return true;
 }
 
 bool GifWriter::FlushHeld() {
   if (held_.empty()) return true;
   const bool written = file_->Write(held_.data(), held_.size());
   held_.clear();
-  if (!written) gif_->Error = E_GIF_ERR_WRITE_FAILED;
   return written;
 }
 
@@ -328,48 +324,40 @@ void GifWriter::SetHeldDelay(int delay) {
   held_[5] = static_cast<std::uint8_t>(delay >> 8);
 }
 
-bool GifWriter::PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
+void GifWriter::PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
                          const std::vector<pc::Rgb>& palette, int transparent, int disposal,
                          int delay) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = disposal;
-  control.UserInputFlag = false;
-  control.DelayTime = delay;
-  control.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
-  GifByteType extension[4];
-  const auto length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
-      GIF_ERROR) {
-    return false;
-  }
-  int tableSize = 2;
-  while (tableSize < static_cast<int>(palette.size())) tableSize *= 2;
-  std::vector<GifColorType> colours(static_cast<std::size_t>(tableSize), GifColorType{0, 0, 0});
+  // The graphic control extension: the disposal, no user input, whether there is a
+  // transparent index, the delay, the transparent index (all bits set when there is none).
+  held_.insert(held_.end(), {kExtensionIntroducer, kGraphicControlLabel, 4});
+  held_.push_back(static_cast<std::uint8_t>((disposal << 2) | (transparent >= 0 ? 1 : 0)));
+  PutWord(held_, delay);
+  held_.push_back(static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0xFF));
+  held_.push_back(0);
+  // The image descriptor with a local colour table of 2^bits entries, the colours as they came
+  // and black after them; not interlaced.
+  int bits = 1;
+  while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
+  held_.push_back(kImageSeparator);
+  PutWord(held_, rect.x);
+  PutWord(held_, rect.y);
+  PutWord(held_, rect.w);
+  PutWord(held_, rect.h);
+  held_.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));
+  const std::size_t table = held_.size();
+  held_.resize(table + 3 * (std::size_t{1} << bits), 0);
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = GifColorType{static_cast<GifByteType>(palette[i] >> 16),
-                              static_cast<GifByteType>(palette[i] >> 8),
-                              static_cast<GifByteType>(palette[i])};
+    held_[table + 3 * i] = static_cast<std::uint8_t>(palette[i] >> 16);
+    held_[table + 3 * i + 1] = static_cast<std::uint8_t>(palette[i] >> 8);
+    held_[table + 3 * i + 2] = static_cast<std::uint8_t>(palette[i]);
   }
-  ColorMapObject* map = GifMakeMapObject(tableSize, colours.data());
-  if (!map) {
-    gif_->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
-    return false;
-  }
-  // giflib keeps a copy of the table, and writes the minimum code size that it implies: the
-  // table's bits, at least 2.
-  const int described = EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map);
-  const int minCodeSize = std::max(2, map->BitsPerPixel);
-  GifFreeMapObject(map);
-  if (described == GIF_ERROR) return false;
-  // The indices compressed here and handed over as they are, sub-block by sub-block.
+  // The minimum code size (the table's bits, at least 2), the compressed indices in their
+  // sub-blocks and the empty block that ends them.
+  const int minCodeSize = std::max(2, bits);
   lzw_.Compress(indices.data(), indices.size(), minCodeSize, compressed_);
-  for (std::size_t at = 0; at < compressed_.size(); at += compressed_[at] + 1u) {
-    if ((at == 0 ? EGifPutCode(gif_, minCodeSize, &compressed_[at])
-                 : EGifPutCodeNext(gif_, &compressed_[at])) == GIF_ERROR) {
-      return false;
-    }
-  }
-  return EGifPutCodeNext(gif_, nullptr) != GIF_ERROR;
+  held_.push_back(static_cast<std::uint8_t>(minCodeSize));
+  held_.insert(held_.end(), compressed_.begin(), compressed_.end());
+  held_.push_back(0);
 }
 
 bool GifWriter::WritePending(pc::Nanos until) {
@@ -399,7 +387,7 @@ bool GifWriter::WriteDelayed(const Rect& rect, const std::vector<std::uint8_t>& 
   static const std::vector<std::uint8_t> kNothing{1};
   static const std::vector<pc::Rgb> kBlackAndClear{0, 0};
   while (delay > 0) {
-    if (!WriteImage(Rect{0, 0, 1, 1}, kNothing, kBlackAndClear, 1, DISPOSE_DO_NOT, part())) {
+    if (!WriteImage(Rect{0, 0, 1, 1}, kNothing, kBlackAndClear, 1, kKeepInPlace, part())) {
       return false;
     }
   }
@@ -427,7 +415,7 @@ bool GifWriter::WriteLast(pc::Nanos end) {
   const Rect whole{0, 0, width_, height_};
   Encode(whole, nullptr);
   pending_.valid = false;
-  return WriteImage(whole, pending_.indices, pending_.palette, pending_.transparent, DISPOSE_DO_NOT,
+  return WriteImage(whole, pending_.indices, pending_.palette, pending_.transparent, kKeepInPlace,
                     static_cast<int>(before + left));
 }
 
@@ -457,14 +445,14 @@ void GifWriter::SetEmptyPending() {
   pending_.indices.assign(1, 0);
   pending_.palette.assign(2, 0);
   pending_.transparent = 0;
-  pending_.disposal = DISPOSE_DO_NOT;
+  pending_.disposal = kKeepInPlace;
   pending_.first = false;
   pending_.valid = true;
 }
 
 bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& error,
                          const pc::Rect* changed) {
-  if (!gif_ || failed_) return Fail(error);
+  if (!file_ || failed_) return Fail(error);
   if (!started_) {
     width_ = frame.width;
     height_ = frame.height * pc::RowRepeat(frame.height);
@@ -493,7 +481,7 @@ bool GifWriter::AddFrame(const pc::Frame& frame, pc::Nanos at, std::string& erro
   // next to nothing: the pending frame is stored to be undone after its time, and an empty
   // frame stands for the screen before it.
   const bool undoesPending = !pending_.first && SameAsBefore(rect);
-  if (undoesPending) pending_.disposal = DISPOSE_PREVIOUS;
+  if (undoesPending) pending_.disposal = kRestorePrevious;
   if (!WritePending(at)) return Fail(error);
   if (undoesPending) {
     SetEmptyPending();
@@ -520,7 +508,7 @@ void GifWriter::Advance(const Rect& changed, pc::Nanos at, bool undone) {
 }
 
 bool GifWriter::Close(pc::Nanos end, std::string& error) {
-  if (!gif_ || failed_) return Fail(error);
+  if (!file_ || failed_) return Fail(error);
   bool ok = true;
   if (!started_) {
     // No frame came: one black pixel keeps the file a valid picture.
@@ -529,11 +517,9 @@ bool GifWriter::Close(pc::Nanos end, std::string& error) {
     ok = AddFrame(blank, end, error);
     if (!ok) return false;
   }
-  if (!WriteLast(std::max(end, pending_.at)) || !FlushHeld()) return Fail(error);
-  int gifError = 0;
-  const int closed = EGifCloseFile(gif_, &gifError);  // writes the trailer
-  gif_ = nullptr;
-  if (closed == GIF_ERROR) file_->Fail(GifErrorString(gifError));
+  if (!WriteLast(std::max(end, pending_.at)) || !FlushHeld() || !file_->Write(&kTrailer, 1)) {
+    return Fail(error);
+  }
   ok = file_->Close(error);
   file_.reset();
   return ok;

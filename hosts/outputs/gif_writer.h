@@ -2,6 +2,9 @@
 // equal to the one before merged into a longer delay, each stored as the rectangle that changed
 // (pixels unchanged inside it are transparent), with a colour table of its own colours. The
 // 200-line screen is stored with its rows doubled, as the window shows it.
+// The writer lays out the GIF89a file itself (the screen, the loop, each image's control block,
+// descriptor and colour table, the trailer), its images compressed by GifLzw: no library, so
+// that the browser build captures as the others do.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +16,6 @@
 #include "hosts/outputs/gif_lzw.h"
 #include "pc/frame.h"
 #include "pc/host.h"
-
-struct GifFileType;
 
 namespace hosts {
 
@@ -39,7 +40,7 @@ class GifWriter {
   // Shows the last frame until `end` and finishes the file. False with `error` set on failure.
   bool Close(pc::Nanos end, std::string& error);
 
-  bool IsOpen() const { return gif_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr; }
   // The frames stored so far (one per change), the pending one included.
   int StoredFrames() const { return stored_; }
 
@@ -61,7 +62,7 @@ class GifWriter {
     std::vector<std::uint8_t> indices;  // rect.w * rect.h colour indices, row by row
     std::vector<pc::Rgb> palette;
     int transparent = -1;  // the index of unchanged pixels, -1 for none
-    int disposal = 1;      // what a viewer does with it after its time (giflib's DISPOSE_*)
+    int disposal = 1;      // what a viewer does with it after its time (1 keep, 3 restore)
     pc::Nanos at = 0;
     bool first = false;  // the animation's first frame, which nothing precedes
   };
@@ -90,7 +91,8 @@ class GifWriter {
   // Writes the held image to the file and holds this one's bytes instead.
   bool WriteImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
                   const std::vector<pc::Rgb>& palette, int transparent, int disposal, int delay);
-  bool PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
+  // Appends the image's bytes to the held ones.
+  void PutImage(const Rect& rect, const std::vector<std::uint8_t>& indices,
                 const std::vector<pc::Rgb>& palette, int transparent, int disposal, int delay);
   bool FlushHeld();
   int HeldDelay() const;
@@ -102,11 +104,8 @@ class GifWriter {
   bool Fail(std::string& error);
   void Abandon();
 
-  static int WriteToFile(GifFileType* gif, const std::uint8_t* data, int length);
-
   std::string path_;
   std::unique_ptr<CheckedFile> file_;
-  GifFileType* gif_ = nullptr;
   bool failed_ = false;   // a write failed and was reported: nothing more is written
   bool started_ = false;  // the first frame has fixed the size and the header is written
   int width_ = 0;
@@ -120,10 +119,8 @@ class GifWriter {
   pc::Nanos origin_ = 0;        // the time of the first frame: the animation's start
   std::int64_t writtenCs_ = 0;  // the delays written so far, in hundredths
   // The bytes of the last image written, kept back from the file until the next one comes,
-  // so that the end can still shorten its delay or replace it; `holding_` while giflib
-  // writes an image.
+  // so that the end can still shorten its delay or replace it.
   std::vector<std::uint8_t> held_;
-  bool holding_ = false;
   GifLzw lzw_;
   std::vector<std::uint8_t> compressed_;  // an image's compressed sub-blocks
   int stored_ = 0;
