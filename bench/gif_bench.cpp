@@ -71,8 +71,8 @@ BENCHMARK(BM_CaptureBoxesTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime
 // capture of it: a figure of the middle of a pass (box with both diagonals, 400 x 240, the
 // average bounding box of a pass's figures is about 125,000 pixels) as colour indices, the
 // unchanged pixels transparent (index 0), written to memory. Each reports nanoseconds per
-// pixel: giflib's own, the writer's (GifLzw, which giflib then writes out), and cgif's where it
-// is installed (Debian's libcgif-dev).
+// pixel: giflib's own, the writer's (GifLzw, whose sub-blocks the writer puts in the file as
+// they are), and cgif's where it is installed (Debian's libcgif-dev).
 constexpr int kFigureWidth = 400;
 constexpr int kFigureHeight = 240;
 
