@@ -1,5 +1,6 @@
 // Fuzzes the terminal key decoder: any bytes, with the escape timeout passing wherever a byte
-// 0xFE stands, give a bounded list of well-formed keys and leave nothing pending after a timeout.
+// 0xFE stands, give a bounded list of well-formed keys (or the Pause request) and leave nothing
+// pending after a timeout.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A byte completes at most an Escape and one key; a timeout at most an Escape and "[" or "O".
   if (keys.size() > 2 * size + 2 * (timeouts + 1)) __builtin_trap();
   for (const pc::KeyStroke& k : keys) {
-    if (k.IsExtended() && k.scan == 0) __builtin_trap();  // an extended key always has its code
+    // An extended key always has its code; the one stroke without is the Pause request.
+    if (k.IsExtended() && k.scan == 0 && !(k == hosts::kPause)) __builtin_trap();
   }
   return 0;
 }
