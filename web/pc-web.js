@@ -92,6 +92,8 @@ class PcSession {
     this.errors = [];
     this.recordedKeys = "";  // the session's keys as a key script (the page's "Save keys")
     this.onStatus = null;    // shows the line under the canvas
+    this.onNote = null;      // tells what became of a saved screen
+    this.savedScreens = 0;   // the screens saved so far (Ctrl+Alt+S)
     // The pictures of the key script's snapshots, by the snapshot's name.
     this.snapshots = {};
     // The picture as the program handed it over (native pixels), the rectangles of it not drawn
@@ -131,6 +133,14 @@ class PcSession {
 
   keyDown(event) {
     if (!this.running) return;
+    // Ctrl+Alt+S saves the screen, as in the window and the terminal: the picture at its native
+    // grid as PROGRAM-001.png, -002, ... among the page's downloads. It is no key of the
+    // program's.
+    if (event.ctrlKey && event.altKey && !event.shiftKey && event.code === "KeyS") {
+      event.preventDefault();
+      if (!event.repeat) this.saveScreen();
+      return;
+    }
     const modifiers = modifiersOf(event);
     if (!this.keys) {
       // The key table turns it into the PC's key once the page's module is there.
@@ -309,6 +319,31 @@ class PcSession {
       canvas.style.height = height * rowRepeat(height) * zoom / ratio + "px";
     }
     this.dirty = null;
+  }
+
+  // Ctrl+Alt+S: the picture shown as a PNG download; onNote tells what became of it.
+  saveScreen() {
+    if (!this.picture) return;
+    const canvas = document.createElement("canvas");
+    canvas.width = this.picture.width;
+    canvas.height = this.picture.height;
+    canvas.getContext("2d").putImageData(
+        new ImageData(new Uint8ClampedArray(this.picture.data), this.picture.width,
+                      this.picture.height), 0, 0);
+    this.savedScreens += 1;
+    const name = this.name + "-" + String(this.savedScreens).padStart(3, "0") + ".png";
+    canvas.toBlob((blob) => {
+      if (!blob) {
+        if (this.onNote) this.onNote(name + ": the browser made no picture");
+        return;
+      }
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      URL.revokeObjectURL(link.href);
+      if (this.onNote) this.onNote("saved " + name);
+    }, "image/png");
   }
 
   // The window changed its size, or the page its view or the lines below the canvas: the

@@ -62,6 +62,12 @@ class Display {
   // While the program is paused, the line that says so (`text`; empty once it goes on, after
   // which the session shows its status again). By default the status line shows it.
   virtual void ShowPaused(std::string_view text) { ShowStatus(text); }
+  // A note about the session's files ("capturing to vga_scroll-001.gif"), shown beside the
+  // status where the front end has room; it stands until the next note.
+  virtual void ShowNote(std::string_view /*note*/) {}
+  // Whether standard error is the screen this front end draws on (a terminal's): notes for it
+  // then wait until the display has ended.
+  virtual bool DrawsOnStandardError() const { return false; }
   // A snapshot the script asks for; false with `error` set when it cannot be written. Files
   // by default; the web page keeps the canvas instead.
   virtual bool Snapshot(pc::Machine& machine, std::string_view path, std::string& error);

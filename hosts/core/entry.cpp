@@ -1,69 +1,65 @@
 #include "hosts/core/entry.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/core/displays.h"
+#include "hosts/core/end_signals.h"
+#include "hosts/core/entry_variant.h"
 #include "hosts/core/key_script.h"
 #include "hosts/core/options.h"
 #include "hosts/core/parameter_line.h"
 #include "hosts/core/session.h"
 #include "hosts/headless/headless_display.h"
 #include "hosts/outputs/key_recorder.h"
-#include "hosts/outputs/snapshot.h"
-#ifdef PC_HAVE_EXPORT
+#include "hosts/outputs/output_check.h"
 #include "hosts/outputs/run_export.h"
-#endif
+#include "hosts/outputs/snapshot.h"
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/run_log.h"
 #include "platform/runtime.h"
 
-#ifdef PC_HAVE_TERMINAL
-#include <unistd.h>
-#endif
-
 namespace hosts {
 
 namespace {
-
-#ifdef __EMSCRIPTEN__
-// The page keeps the script of the keys typed so far.
-EM_JS(void, JsRecordKeys, (const char* piece), { Module.pc.recordKeys(UTF8ToString(piece)); });
-#endif
 
 // The running session, as far as EndAfterDisplayLost needs it.
 struct LiveRun {
   const char* name = nullptr;
   const Options* options = nullptr;
-  const pc::Machine* machine = nullptr;
-  bool ended = false;  // the program has ended and its final snapshot is written
-  int exitCode = 0;    // once ended
-#ifdef PC_HAVE_EXPORT
-  CsvExport* csv = nullptr;  // the export, kept up to the last computed sample
-#endif
+  pc::Machine* machine = nullptr;
+  Session* session = nullptr;
+  RunExport* runExport = nullptr;  // kept up to the last computed sample
+  bool ended = false;              // the program has ended and its final snapshot is written
+  int exitCode = 0;                // once ended
 };
 LiveRun live;
 
-// True when the program was started from a terminal (standard input and output are one).
-bool InTerminal() {
-#ifdef PC_HAVE_TERMINAL
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-#else
-  return false;
-#endif
-}
+// For the scope of one run: the platform acting on the run's runtime, and the run known to
+// EndAfterDisplayLost. However Run leaves, nothing points at its objects afterwards.
+class RunAttachment {
+ public:
+  RunAttachment(platform::Runtime& runtime, const LiveRun& run) {
+    platform::Attach(&runtime);
+    live = run;
+  }
+  ~RunAttachment() {
+    platform::AttachRunLog(nullptr);
+    platform::Attach(nullptr);
+    live = {};
+  }
+  RunAttachment(const RunAttachment&) = delete;
+  RunAttachment& operator=(const RunAttachment&) = delete;
+};
 
 bool HaveDisplay() {
   const char* x11 = std::getenv("DISPLAY");
@@ -75,10 +71,11 @@ bool HaveDisplay() {
 // for (no display, or no window in this build, but a terminal).
 std::unique_ptr<Display> MakeDisplay(Options& options, const char* name, std::string& error) {
   if (options.headless) return std::make_unique<HeadlessDisplay>();
-  if (!options.terminal && !HaveDisplay() && InTerminal()) options.terminal = true;
+  const bool inTerminal = StartedFromTerminal();
+  if (!options.terminal && !HaveDisplay() && inTerminal) options.terminal = true;
   if (options.terminal) return MakeTerminalDisplay(options, name, error);
   std::unique_ptr<Display> window = MakeWindowDisplay(options, name, error);
-  if (!window && InTerminal()) {
+  if (!window && inTerminal) {
     std::string terminalError;
     if (auto terminal = MakeTerminalDisplay(options, name, terminalError)) {
       options.terminal = true;
@@ -89,54 +86,68 @@ std::unique_ptr<Display> MakeDisplay(Options& options, const char* name, std::st
   return window;
 }
 
-// The session of the chosen display with the options' key script.
-std::unique_ptr<Session> MakeSession(Options& options, const char* name, std::string& error) {
-  KeyScript script;
-  if (options.haveKeys && !(options.keysFromFile ? ParseKeyFile(options.keys, script, error)
-                                                 : ParseKeyScript(options.keys, script, error))) {
-    return nullptr;
+// Every file the session is to write, as the options and the key script name them.
+std::vector<PlannedOutput> PlannedOutputs(const Options& options, const KeyScript& script) {
+  std::vector<PlannedOutput> outputs;
+  if (!options.finalSnap.empty())
+    outputs.push_back({"--final-snap", options.finalSnap, false, true});
+  if (!options.exportPath.empty())
+    outputs.push_back({"--export", options.exportPath, false, false});
+  if (!options.capturePath.empty()) {
+    outputs.push_back({"--capture", options.capturePath, false, false});
   }
-  std::unique_ptr<Display> display = MakeDisplay(options, name, error);
-  if (!display) return nullptr;
-  return std::make_unique<Session>(std::move(display), std::move(script),
-                                   options.headless ? "headless" : name);
+  if (!options.recordPath.empty()) outputs.push_back({"--record", options.recordPath, true, false});
+  if (ScriptSnapshotsAreFiles()) {
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < script.Size(); ++i) {
+      const KeyScript::Item item = script.At(i);
+      if (item.kind != KeyScript::Kind::kSnap && item.kind != KeyScript::Kind::kShot) continue;
+      if (!seen.insert(item.path).second) continue;
+      outputs.push_back({item.kind == KeyScript::Kind::kSnap ? "{snap:}" : "{shot:}",
+                         std::string(item.path), false, true});
+    }
+  }
+  return outputs;
 }
+
+// The session's files opened, the record last: it is written in place, so it is opened only
+// once nothing else can refuse the session.
+bool OpenOutputs(const Options& options, Session& session, pc::Machine& machine,
+                 std::unique_ptr<RunExport>& runExport, std::string& error) {
+  if (!options.exportPath.empty()) {
+    runExport = OpenRunExport(options.exportPath, error);
+    if (!runExport) return false;
+  }
+  if (!options.capturePath.empty() && !session.StartCapture(machine, options.capturePath, error)) {
+    return false;
+  }
+  if (!options.recordPath.empty()) {
+    auto recorder = std::make_unique<KeyRecorder>();
+    if (!recorder->Open(options.recordPath, error)) return false;
+    session.Record(std::move(recorder));
+  }
+  KeepSessionKeys(session, options);
+  return true;
+}
+
 // What a simulator reports of its runs goes to the front end (the parameters) and to the
 // export file, if there is one. A failed write ends the session.
 class SessionRunLog final : public pc::RunLog {
  public:
-  SessionRunLog(std::string program, Session& session)
-      : program_(std::move(program)), session_(session) {}
-
-#ifdef PC_HAVE_EXPORT
-  void ExportTo(CsvExport* csv) {
-    csv_ = csv;
-  }
-#endif
+  SessionRunLog(std::string program, Session& session, RunExport* runExport)
+      : program_(std::move(program)), session_(session), export_(runExport) {}
 
   void BeginRun(const pc::RunSettings& run) override {
     session_.ShowParameters(ParameterLine(program_, run));
-#ifdef PC_HAVE_EXPORT
     std::string error;
-    if (csv_ && !csv_->BeginRun(program_, run, error)) Stop(error);
-#endif
+    if (export_ && !export_->BeginRun(program_, run, error)) Stop(error);
   }
 
-  bool WantsSamples() const override {
-#ifdef PC_HAVE_EXPORT
-    return csv_ != nullptr;
-#else
-    return false;
-#endif
-  }
+  bool WantsSamples() const override { return export_ != nullptr; }
 
   void Sample(std::int64_t k, double t, double u, double y) override {
-#ifdef PC_HAVE_EXPORT
     std::string error;
-    if (csv_ && !csv_->Row(k, t, u, y, error)) Stop(error);
-#else
-    (void)k, (void)t, (void)u, (void)y;
-#endif
+    if (export_ && !export_->Row(k, t, u, y, error)) Stop(error);
   }
 
  private:
@@ -146,96 +157,43 @@ class SessionRunLog final : public pc::RunLog {
 
   std::string program_;
   Session& session_;
-#ifdef PC_HAVE_EXPORT
-  CsvExport* csv_ = nullptr;
-#endif
+  RunExport* export_;
 };
 
-}  // namespace
+// --help and --version; the exit code.
+int Tell(const Options& options, const char* name, std::string_view about) {
+  const std::string text = options.help
+                               ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
+                               : VersionText(name);
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+    return 2;
+  }
+  return 0;
+}
 
-int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about,
-        ProgramKind kind) {
-  Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
-  if (options.help || options.version) {
-    const std::string text =
-        options.help ? UsageText(name) + (about.empty() ? "" : "\n") + std::string(about)
-                     : VersionText(name);
-    std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
-      return 2;
-    }
-    return 0;
-  }
-  if (!options.exportPath.empty() && kind != ProgramKind::kSimulator) {
-    std::fprintf(stderr,
-                 "%s: --export is for the simulators (integrator_loop, relay_loop, "
-                 "deadtime_loop, gain_loop), whose runs have samples\n",
-                 name);
-    return 2;
-  }
-#ifdef PC_HAVE_EXPORT
-  CsvExport csv;
-  if (!options.exportPath.empty() && !csv.Open(options.exportPath, error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
-#else
-  if (!options.exportPath.empty()) {
-    std::fprintf(stderr, "%s: this build writes no export files\n", name);
-    return 2;
-  }
-#endif
-  std::unique_ptr<Session> session = MakeSession(options, name, error);
-  if (!session) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
-  auto machine = std::make_unique<pc::Machine>(*session);
-  // The platform's state for this run, beside the machine it acts on.
-  auto runtime = std::make_unique<platform::Runtime>(*machine);
-  platform::Attach(runtime.get());
-  live = {name, &options, machine.get(), false, 0};
-  SessionRunLog runLog(name, *session);
-#ifdef PC_HAVE_EXPORT
-  if (csv.IsOpen()) runLog.ExportTo(&csv);
-  live.csv = &csv;
-#endif
-  if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
-#ifdef __EMSCRIPTEN__
-  // The web page records every session in memory; its "Save keys" button saves the script.
-  if (options.recordPath.empty()) {
-    auto recorder = std::make_unique<KeyRecorder>();
-    recorder->Open("", error);
-    recorder->OnAppend([](const std::string& piece) { JsRecordKeys(piece.c_str()); });
-    session->Record(std::move(recorder));
-  }
-#endif
-  if (!options.recordPath.empty()) {
-    auto recorder = std::make_unique<KeyRecorder>();
-    if (!recorder->Open(options.recordPath, error)) {
-      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-      return 2;
-    }
-    session->Record(std::move(recorder));
-  }
-  if (!options.capturePath.empty() &&
-      !session->StartCapture(*machine, options.capturePath, error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
+int Refuse(const char* name, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+  return 2;
+}
+
+// Runs the program in the session whose files are open, and finishes them: the capture, the
+// record and the export, then the final snapshot. The exit code.
+int RunSession(const char* name, ProgramFunction program, Options& options, Session& session,
+               pc::Machine& machine, RunExport* runExport) {
   std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
   // drawn on, so they wait until End() has given the terminal back.
   std::string messages;
+  auto fail = [&](const std::string& error) {
+    messages += std::string(name) + ": " + error + "\n";
+    // A normal end whose file is lost is no success; an error's own status stays.
+    if (exitCode == 0) exitCode = 2;
+  };
   try {
-    session->Begin(*machine);
+    session.Begin(machine);
     exitCode = program();
   } catch (pc::Termination& t) {
     exitCode = t.exitCode;
@@ -248,23 +206,12 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     end = std::move(t);
   }
   platform::AttachRunLog(nullptr);
-  if (!session->FinishFiles(*machine, error)) {
-    messages += std::string(name) + ": " + error + "\n";
-    if (exitCode == 0) exitCode = 2;
-  }
-#ifdef PC_HAVE_EXPORT
-  // The rows up to the last computed sample, also after a runtime error.
-  if (!csv.Close(error)) {
-    messages += std::string(name) + ": " + error + "\n";
-    if (exitCode == 0) exitCode = 2;
-  }
-#endif
-  if (!options.finalSnap.empty()) {
-    if (!WriteSnapshot(options.finalSnap, *machine, error)) {
-      messages += std::string(name) + ": " + error + "\n";
-      // A normal end whose final snapshot is lost is no success; an error's own status stays.
-      if (exitCode == 0) exitCode = 2;
-    }
+  std::string error;
+  if (!session.FinishFiles(machine, error)) fail(error);
+  // The rows up to the last computed sample, also after a runtime error or a signal.
+  if (runExport && !runExport->Close(error)) fail(error);
+  if (!options.finalSnap.empty() && !WriteSnapshot(options.finalSnap, machine, error)) {
+    fail(error);
   }
   live.ended = true;
   live.exitCode = exitCode;
@@ -273,14 +220,52 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
     messages.clear();
   }
   try {
-    session->End(*machine, end ? &*end : nullptr, exitCode);
+    session.End(machine, end ? &*end : nullptr, exitCode);
   } catch (pc::Termination&) {
     // The window was closed while showing the final screen.
   }
   std::fputs(messages.c_str(), stderr);
-  live = {};
-  platform::Attach(nullptr);
+  // A signal while the final screen was shown ends the process as one while the program ran.
+  if (const int signal = PendingEndSignal(); signal != 0) exitCode = kSignalStatusBase + signal;
   return exitCode;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, const char* name, ProgramFunction program, std::string_view about,
+        ProgramKind kind) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) return Refuse(name, error);
+  if (options.help || options.version) return Tell(options, name, about);
+  if (!options.exportPath.empty() && kind != ProgramKind::kSimulator) {
+    return Refuse(name,
+                  "--export is for the simulators (integrator_loop, relay_loop, deadtime_loop, "
+                  "gain_loop), whose runs have samples");
+  }
+  KeyScript script;
+  if (options.haveKeys && !(options.keysFromFile ? ParseKeyFile(options.keys, script, error)
+                                                 : ParseKeyScript(options.keys, script, error))) {
+    return Refuse(name, error);
+  }
+  // Every file checked before anything is opened or the display chosen: a refused session
+  // leaves every file as it was.
+  if (!CheckOutputs(PlannedOutputs(options, script), error)) return Refuse(name, error);
+  std::unique_ptr<Display> display = MakeDisplay(options, name, error);
+  if (!display) return Refuse(name, error);
+  auto session = std::make_unique<Session>(std::move(display), std::move(script),
+                                           options.headless ? "headless" : name);
+  auto machine = std::make_unique<pc::Machine>(*session);
+  // The platform's state for this run, beside the machine it acts on.
+  auto runtime = std::make_unique<platform::Runtime>(*machine);
+  std::unique_ptr<RunExport> runExport;
+  if (!OpenOutputs(options, *session, *machine, runExport, error)) return Refuse(name, error);
+  const RunAttachment attachment(
+      *runtime, LiveRun{name, &options, machine.get(), session.get(), runExport.get()});
+  SessionRunLog runLog(name, *session, runExport.get());
+  if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
+  const EndSignalScope signals;
+  return RunSession(name, program, options, *session, *machine, runExport.get());
 }
 
 void EndAfterDisplayLost() {
@@ -291,10 +276,14 @@ void EndAfterDisplayLost() {
   }
   std::fprintf(stderr, "%s: the connection to the display was lost\n", live.name);
   std::string error;
-#ifdef PC_HAVE_EXPORT
-  if (live.csv && !live.csv->Close(error))
+  // The files finished as at any end: the capture closed, the export's rows whole.
+  live.session->DisplayLost();
+  if (!live.session->FinishFiles(*live.machine, error)) {
     std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
-#endif
+  }
+  if (live.runExport && !live.runExport->Close(error)) {
+    std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+  }
   const std::string& finalSnap = live.options->finalSnap;
   if (!finalSnap.empty() && !WriteSnapshot(finalSnap, *live.machine, error)) {
     std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());

@@ -255,7 +255,11 @@ std::string UsageText(const std::string& program) {
       "taken the keys before it and asks again; {shot:FILE} writes one at the next frame\n"
       "boundary; {frames:N} holds the items after it for N frames (at most 100000000\n"
       "frames in all). In a --keys-file every line end (LF or CR LF) but a final one\n"
-      "types Enter, so the file can hold one answer per line.\n";
+      "types Enter, so the file can hold one answer per line.\n"
+      "Keys in a window or terminal: Ctrl+Alt+S (in a window also PrintScreen) saves the\n"
+      "screen as PROGRAM-NNN.png; Ctrl+Alt+C starts a capture into PROGRAM-NNN.gif and\n"
+      "ends it. Every output is checked before the session starts and written whole;\n"
+      "SIGTERM, SIGINT and SIGHUP finish the files and end with 128 + the signal's number.\n";
   return text;
 }
 

@@ -1,10 +1,11 @@
 #include "hosts/core/session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
-#include "hosts/outputs/gif_writer.h"
+#include "hosts/core/end_signals.h"
 #include "hosts/outputs/snapshot.h"
 
 namespace hosts {
@@ -96,14 +97,17 @@ void Session::PresentAt(pc::Machine& machine, pc::Nanos at) {
   if (real_) nextPresent_ = at + display_->PresentInterval();
   display_->Present(machine);
   // The frame just shown; nothing has run since that could change the screen.
-  if (real_ && capture_ && begun_) CaptureFrame(machine, at);
+  if (real_ && capture_ && begun_) {
+    std::string error;
+    if (!CaptureFrame(machine, at, error)) CaptureLost(error);
+  }
 }
 
 bool Display::Snapshot(pc::Machine& machine, std::string_view path, std::string& error) {
   return WriteSnapshot(std::string(path), machine, error);
 }
 
-void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
+bool Session::CaptureFrame(pc::Machine& machine, pc::Nanos at, std::string& error) {
   // The display's own copy of the screen when it keeps one: no second rendering, and only the
   // part that it saw change to compare.
   pc::Rect changed;
@@ -113,32 +117,38 @@ void Session::CaptureFrame(pc::Machine& machine, pc::Nanos at) {
     frame = &captureFrame_;
     changed = pc::Rect{0, 0, frame->width, frame->height};
   }
-  std::string error;
   lastCaptureAt_ = std::max(lastCaptureAt_, at);
-  if (!capture_->AddFrame(*frame, lastCaptureAt_, error, &changed)) {
-    capture_.reset();
-    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
-  }
+  if (capture_->AddFrame(*frame, lastCaptureAt_, error, &changed)) return true;
+  capture_.reset();
+  return false;
 }
 
-void Session::CaptureFrames(pc::Machine& machine, pc::Nanos upTo) {
+bool Session::CaptureFrames(pc::Machine& machine, pc::Nanos upTo, std::string& error) {
   // Every frame from the first not captured yet up to `upTo` shows the screen as it is: the
   // program has not met the clock since they began.
-  if (nextCaptureFrame_ * kFrame > upTo) return;
-  CaptureFrame(machine, nextCaptureFrame_ * kFrame);
+  if (nextCaptureFrame_ * kFrame > upTo) return true;
+  if (!CaptureFrame(machine, nextCaptureFrame_ * kFrame, error)) return false;
   nextCaptureFrame_ = upTo / kFrame + 1;
+  return true;
+}
+
+void Session::CaptureLost(const std::string& error) {
+  // A capture of the user's key ends alone; the one of --capture is the session's output.
+  if (std::exchange(captureByKey_, false)) return Note(error);
+  throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
 }
 
 bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::string& error) {
-  auto gif = std::make_unique<GifWriter>();
-  if (!gif->Open(path, error)) return false;
-  capture_ = std::move(gif);
+  std::unique_ptr<Capture> capture = OpenCapture(path, error);
+  if (!capture) return false;
+  capture_ = std::move(capture);
+  capturePath_ = path;
   lastCaptureAt_ = Now();
   // A capture that starts with the session takes its first frame where the program first
   // shows something, as the virtual clock's does: the screen before the program's first
   // statement would set the animation's size to that of the text screen.
   if (real_) {
-    if (begun_) CaptureFrame(machine, Now());
+    if (begun_) return CaptureFrame(machine, Now(), error);
   } else {
     nextCaptureFrame_ = (Now() + kFrame - 1) / kFrame;
   }
@@ -148,22 +158,30 @@ bool Session::StartCapture(pc::Machine& machine, const std::string& path, std::s
 bool Session::StopCapture(pc::Machine& machine, std::string& error) {
   if (!capture_) return true;
   // The screen as it stands now, the last frame.
-  if (real_) {
-    CaptureFrame(machine, Now());
-  } else {
-    CaptureFrames(machine, Now());
-    CaptureFrame(machine, Now());
+  if (real_ ? !CaptureFrame(machine, Now(), error)
+            : !CaptureFrames(machine, Now(), error) || !CaptureFrame(machine, Now(), error)) {
+    return false;
   }
-  std::unique_ptr<GifWriter> gif = std::move(capture_);
-  return gif->Close(std::max(Now(), lastCaptureAt_), error);
+  std::unique_ptr<Capture> capture = std::move(capture_);
+  return capture->Close(std::max(Now(), lastCaptureAt_), error);
 }
 
 bool Session::FinishFiles(pc::Machine& machine, std::string& error) {
   bool ok = true;
   std::string captureError;
-  if (!StopCapture(machine, captureError)) {
-    ok = false;
-    error = captureError;
+  const std::string capturePath = capturePath_;
+  const bool byKey = Capturing() && captureByKey_;
+  if (StopCapture(machine, captureError)) {
+    if (byKey) Note("captured " + capturePath);
+    captureByKey_ = false;
+  } else {
+    // The loss of a capture of the user's key is told, not the session's failure.
+    if (std::exchange(captureByKey_, false)) {
+      Note(captureError);
+    } else {
+      ok = false;
+      error = captureError;
+    }
   }
   std::string recordError;
   if (recorder_ && !recorder_->Close(recordError) && ok) {
@@ -184,7 +202,10 @@ void Session::Meet(pc::Machine& machine, bool atInput) {
   const pc::Nanos now = Now();
   // A frame is captured as a {shot:} of it would be: when the program first meets the clock at
   // or after the frame's start.
-  if (capture_ && !real_) CaptureFrames(machine, now);
+  if (capture_ && !real_) {
+    std::string error;
+    if (!CaptureFrames(machine, now, error)) CaptureLost(error);
+  }
   pc::Keyboard& keys = machine.Keys();
   while (next_ < script_.Size()) {
     const KeyScript::Item item = script_.At(next_);
@@ -234,11 +255,18 @@ pc::Nanos Session::NextDue() const {
   return kForever;
 }
 
+bool Session::Closed() const {
+  return closed_ || PendingEndSignal() != 0;
+}
+
 void Session::CheckClosed() {
   // Never a second end while one is on its way.
-  if (closed_ && std::uncaught_exceptions() == 0) {
-    throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
+  if (std::uncaught_exceptions() != 0) return;
+  // A signal to end: the files are finished on the way out, as at any end.
+  if (const int signal = PendingEndSignal(); signal != 0) {
+    throw pc::Termination{pc::EndKind::kSessionEnd, kSignalStatusBase + signal, {}, {}};
   }
+  if (closed_) throw pc::Termination{pc::EndKind::kSessionEnd, 0, {}, {}};
 }
 
 void Session::AfterEvents(pc::Machine& machine) {
@@ -483,6 +511,7 @@ void Session::Begin(pc::Machine& machine) {
 
 void Session::End(pc::Machine& machine, const pc::Termination* end, int exitCode) {
   display_->End(*this, machine, end, exitCode);
+  std::fputs(std::exchange(heldNotes_, {}).c_str(), stderr);
 }
 
 }  // namespace hosts

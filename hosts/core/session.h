@@ -39,12 +39,11 @@
 #include "hosts/core/clock.h"
 #include "hosts/core/display.h"
 #include "hosts/core/key_script.h"
+#include "hosts/outputs/capture.h"
 #include "hosts/outputs/key_recorder.h"
 #include "pc/machine.h"
 
 namespace hosts {
-
-class GifWriter;
 
 class Session final : public pc::Host {
  public:
@@ -84,7 +83,8 @@ class Session final : public pc::Host {
   // For the display: the user closed the window or the page. The program ends at its next
   // contact with the session, with exit status 0.
   void Close() { closed_ = true; }
-  bool Closed() const { return closed_; }
+  // Closed, or a signal asks the process to end (end_signals.h): no display waits any more.
+  bool Closed() const;
   // For the display: the user pressed Pause. The program stops at its next contact with the
   // session until the next key, which ends the pause and is consumed; the clock stands still
   // meanwhile. Pause while paused changes nothing.
@@ -112,9 +112,24 @@ class Session final : public pc::Host {
   // be finished.
   bool StopCapture(pc::Machine& machine, std::string& error);
   bool Capturing() const { return capture_ != nullptr; }
+  // The file of the running capture.
+  const std::string& CapturePath() const { return capturePath_; }
   // After the program's end: the capture and the record finished; false with `error` set when
   // one of them could not be written.
   bool FinishFiles(pc::Machine& machine, std::string& error);
+
+  // The user's keys for files (output_keys.cpp), in a window or a terminal: the screen saved
+  // as the first free PROGRAM-NNN.png, and a capture into the first free PROGRAM-NNN.gif
+  // started or the running one ended. What happened is a note (Note()); a file that cannot be
+  // written is reported so and the session goes on.
+  void SaveScreen(pc::Machine& machine);
+  void ToggleCapture(pc::Machine& machine);
+  // A note about the session's files ("saved vga_scroll-001.png"): shown by the display where
+  // it has room (Display::ShowNote) and written to standard error as "NAME: note", once the
+  // display has given standard error back when it draws on it.
+  void Note(const std::string& text);
+  // The display's connection is gone: notes go to standard error only.
+  void DisplayLost() { displayLost_ = true; }
 
  private:
   pc::Nanos Elapsed() const;
@@ -182,16 +197,23 @@ class Session final : public pc::Host {
   bool closed_ = false;
 
   // Recording and capture.
-  // Virtual clock: the frames that began up to `upTo` show the screen as it is.
-  void CaptureFrames(pc::Machine& machine, pc::Nanos upTo);
-  void CaptureFrame(pc::Machine& machine, pc::Nanos at);
+  // Virtual clock: the frames that began up to `upTo` show the screen as it is. False with
+  // `error` set, and the capture dropped, when the file cannot be written.
+  bool CaptureFrames(pc::Machine& machine, pc::Nanos upTo, std::string& error);
+  bool CaptureFrame(pc::Machine& machine, pc::Nanos at, std::string& error);
+  // The capture failed while the program ran.
+  void CaptureLost(const std::string& error);
   std::unique_ptr<KeyRecorder> recorder_;
   // The frame boundary the program waits for in a retrace wait or a pacing point, or -1: a key
   // entering the buffer meanwhile counts as entered then, as a replay gives it.
   pc::Nanos meetTarget_ = -1;
   // The program has met the clock (key test, retrace, pacing) since the last key recorded.
   bool timingSeen_ = false;
-  std::unique_ptr<GifWriter> capture_;
+  std::unique_ptr<Capture> capture_;
+  std::string capturePath_;
+  bool captureByKey_ = false;  // started by the user's key: a failure ends only the capture
+  std::string heldNotes_;      // notes for standard error while the display draws on it
+  bool displayLost_ = false;
   std::int64_t nextCaptureFrame_ = 0;  // virtual clock: the first frame not captured yet
   pc::Nanos lastCaptureAt_ = 0;
   pc::Frame captureFrame_;

@@ -1,5 +1,9 @@
-// Files that the hosts write whole (snapshots, saved screens and the like): every failure, in
-// opening, writing, flushing or closing, ends in one message "NAME: reason".
+// Files that the hosts write whole (snapshots, captures, exports): written under a temporary
+// name in the file's own folder and renamed to their name only when complete, so that a
+// failed or interrupted write leaves the file that was there before as it was. A name that is
+// a link replaces the file it leads to (the link stays); a device or a pipe is written where
+// it is. Every failure, in opening, writing, flushing, closing or renaming, ends in one
+// message "NAME: reason".
 #pragma once
 
 #include <cstddef>
@@ -11,9 +15,9 @@ namespace hosts {
 
 class CheckedFile {
  public:
-  // Opens `path` for writing, replacing what it held.
+  // Creates a new temporary file beside `path` (which it leaves alone until Close()).
   explicit CheckedFile(std::string path);
-  // Closes a file that Close() has not; a failure is then not reported.
+  // Removes the temporary file of a file that Close() has not finished; `path` stays as it was.
   ~CheckedFile();
   CheckedFile(const CheckedFile&) = delete;
   CheckedFile& operator=(const CheckedFile&) = delete;
@@ -25,14 +29,21 @@ class CheckedFile {
   void Fail(std::string reason);
   bool Failed() const { return !reason_.empty(); }
 
-  // Flushes and closes the file. False, with `error` = "NAME: reason", when this or any step
-  // before it failed.
+  // Flushes and closes the file and, when every step succeeded, renames it to `path`. False,
+  // with `error` = "NAME: reason", when this or any step before it failed; the temporary file
+  // is then removed and `path` is untouched.
   bool Close(std::string& error);
+
+  // The name written to until Close() (empty when none could be made, or for a device).
+  const std::string& TemporaryPath() const { return temporary_; }
 
  private:
   void FailWithErrno(const char* what);
+  void Discard();
 
   std::string path_;
+  std::string target_;     // the file renamed over: `path_`, or the file a link leads to
+  std::string temporary_;  // empty when writing in place
   std::FILE* file_ = nullptr;
   std::string reason_;  // the first failure; empty while all went well
 };

@@ -18,18 +18,34 @@ std::string ExactDecimal(double value);
 // exact; a value the loop cannot give followed by the one in effect ("Tt=1 TtInEffect=0.1").
 std::string RunComment(int run, const std::string& program, const pc::RunSettings& settings);
 
-// The CSV file of --export: the header "run,k,t,u,y", then for every run its comment line and
-// one row per sample, the values in their shortest exact decimal form.
-class CsvExport {
+// The export of --export as the session sees it. The errors are "NAME: reason"; after the
+// first failure nothing more is written.
+class RunExport {
  public:
-  // Creates (or truncates) `path` and writes the header. False with `error` set when it cannot.
-  bool Open(const std::string& path, std::string& error);
-  // The errors are "NAME: reason"; after the first failure nothing more is written.
-  bool BeginRun(const std::string& program, const pc::RunSettings& run, std::string& error);
-  bool Row(std::int64_t k, double t, double u, double y, std::string& error);
-  // Writes what is buffered and closes the file; false with `error` set when that fails (a
+  virtual ~RunExport() = default;
+  virtual bool BeginRun(const std::string& program, const pc::RunSettings& run,
+                        std::string& error) = 0;
+  virtual bool Row(std::int64_t k, double t, double u, double y, std::string& error) = 0;
+  // Finishes the file with the rows so far, whole; false with `error` set when that fails (a
   // failure that an earlier call reported is not reported again).
-  bool Close(std::string& error);
+  virtual bool Close(std::string& error) = 0;
+};
+
+// The export into `path` (a CsvExport), or null with `error` set when it cannot be written,
+// also in a build that writes no export files.
+std::unique_ptr<RunExport> OpenRunExport(const std::string& path, std::string& error);
+
+// The CSV file of --export: the header "run,k,t,u,y", then for every run its comment line and
+// one row per sample, the values in their shortest exact decimal form. Written under a
+// temporary name until Close(), which renames it to its name.
+class CsvExport final : public RunExport {
+ public:
+  // Starts the file for `path` and writes the header. False with `error` set when it cannot.
+  bool Open(const std::string& path, std::string& error);
+  bool BeginRun(const std::string& program, const pc::RunSettings& run,
+                std::string& error) override;
+  bool Row(std::int64_t k, double t, double u, double y, std::string& error) override;
+  bool Close(std::string& error) override;
   bool IsOpen() const { return file_ != nullptr; }
 
  private:

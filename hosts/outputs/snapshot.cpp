@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -231,18 +230,6 @@ bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::str
   pc::Frame frame;
   machine.Render(frame);
   return WritePng(path, frame, error);
-}
-
-std::string FreshPngName(const std::string& stem) {
-  for (int n = 1;; ++n) {
-    char name[512];
-    std::snprintf(name, sizeof name, "%s-%03d.png", stem.c_str(), n);
-    if (FILE* f = std::fopen(name, "rb")) {
-      std::fclose(f);
-      continue;
-    }
-    return name;
-  }
 }
 
 }  // namespace hosts

@@ -25,7 +25,4 @@ std::string TextSnapshot(const pc::TextScreen& text);
 // False with `error` = "NAME: reason" on any failure.
 bool WriteSnapshot(const std::string& path, const pc::Machine& machine, std::string& error);
 
-// The first file name "<stem>-NNN.png" in the current folder that does not exist yet.
-std::string FreshPngName(const std::string& stem);
-
 }  // namespace hosts

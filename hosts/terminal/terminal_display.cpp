@@ -76,6 +76,12 @@ class TerminalDisplay : public Display {
   void ShowStatus(std::string_view text) override { status_ = text; }
   // The pause, in the status line's place, and below the text screen where there is a row.
   void ShowPaused(std::string_view text) override { paused_ = text; }
+  // After the status in that line; below the text screen too, where the terminal has room.
+  void ShowNote(std::string_view note) override {
+    note_ = note;
+    presentNote_ = true;
+  }
+  bool DrawsOnStandardError() const override { return true; }
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
 
@@ -93,8 +99,10 @@ class TerminalDisplay : public Display {
   void WaitOnce(Session& session, pc::Machine& machine, pc::Nanos timeout);
   void ReadInput(Session& session, pc::Machine& machine);
   void CheckEscapeTimeout(Session& session, pc::Machine& machine);
-  // Hands decoded keys to the session's type-ahead queue.
+  // Hands decoded keys to the session's type-ahead queue, and the front end's keys to it.
   void TypeDecoded(Session& session, pc::Machine& machine);
+  // Ctrl+Alt+S: the screen saved once the keys typed before it are taken.
+  void TakePendingSave(Session& session, pc::Machine& machine);
   void Write(const std::string& bytes) { WriteAll(out_, bytes.data(), bytes.size()); }
   // The terminal has gone away (hung up, or its end read): the session ends.
   [[noreturn]] void Gone() const {
@@ -114,8 +122,11 @@ class TerminalDisplay : public Display {
   pc::Nanos lastByte_ = 0;              // when the last input byte arrived
   TerminalPainter painter_;
   TerminalPicture picture_;
-  std::string status_;  // the line below the picture
-  std::string paused_;  // while paused, the line that says so
+  std::string status_;        // the line below the picture
+  std::string paused_;        // while paused, the line that says so
+  std::string note_;          // the last note about the session's files, after the status
+  bool presentNote_ = false;  // a new note waits to be shown
+  bool savePending_ = false;  // Ctrl+Alt+S waits for the keys typed before it to be taken
   pc::Frame frame_;
   // The graphics screen that picture_ was made from, if it was.
   bool pictureIsGraphics_ = false;
@@ -182,8 +193,13 @@ void TerminalDisplay::Begin(Session&, pc::Machine&) {
   TakeTerminal();
 }
 
-void TerminalDisplay::End(Session&, pc::Machine& machine, const pc::Termination*, int) {
+void TerminalDisplay::End(Session& session, pc::Machine& machine, const pc::Termination*, int) {
   if (!active_) return;
+  // The screen as the program left it, for a Ctrl+Alt+S still waiting for its keys.
+  if (savePending_) {
+    savePending_ = false;
+    session.SaveScreen(machine);
+  }
   if (signals::Active()) Present(machine);
   GiveBack(true);
 }
@@ -242,7 +258,19 @@ void TerminalDisplay::Present(pc::Machine& machine) {
       shownBackground_ = background;
     }
   }
-  if (statusRow >= 0) PutLine(status, statusRow, picture_);
+  if (machine.Mode() == pc::VideoMode::kText && !note_.empty() && rows_ > pc::TextScreen::kRows) {
+    statusRow = pc::TextScreen::kRows;
+  } else if (statusRow < 0 && !note_.empty() && machine.Mode() != pc::VideoMode::kText) {
+    const GraphicsLayout layout = FitGraphics(columns_, rows_, cellAspect_);
+    if (layout.top + layout.rows < rows_) statusRow = layout.top + layout.rows;
+  }
+  presentNote_ = false;
+  if (statusRow >= 0) {
+    // The text screen shows no parameters below it, only the pause.
+    std::string line = machine.Mode() == pc::VideoMode::kText ? paused_ : status;
+    if (!note_.empty()) line += (line.empty() ? "" : " \u2014 ") + note_;
+    PutLine(line, statusRow, picture_);
+  }
   std::string bytes;
   painter_.Paint(picture_, bytes);
   if (!bytes.empty()) Write(bytes);
@@ -258,6 +286,21 @@ void TerminalDisplay::TypeDecoded(Session& session, pc::Machine& machine) {
     }
   }
   decoded_.clear();
+  for (const TerminalCommand command : std::exchange(decoder_.Commands(), {})) {
+    if (command == TerminalCommand::kSaveScreen) {
+      savePending_ = true;
+    } else {
+      session.ToggleCapture(machine);
+    }
+  }
+  TakePendingSave(session, machine);
+  if (presentNote_) Present(machine);
+}
+
+void TerminalDisplay::TakePendingSave(Session& session, pc::Machine& machine) {
+  if (!savePending_ || !machine.Keys().Empty()) return;
+  savePending_ = false;
+  session.SaveScreen(machine);
 }
 
 void TerminalDisplay::CheckEscapeTimeout(Session& session, pc::Machine& machine) {
@@ -321,6 +364,8 @@ void TerminalDisplay::WaitOnce(Session& session, pc::Machine& machine, pc::Nanos
 void TerminalDisplay::Poll(Session& session, pc::Machine& machine) {
   WaitOnce(session, machine, 0);  // take what has arrived
   CheckEscapeTimeout(session, machine);
+  TakePendingSave(session, machine);
+  if (presentNote_) Present(machine);
 }
 
 void TerminalDisplay::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
@@ -334,6 +379,8 @@ void TerminalDisplay::Wait(Session& session, pc::Machine& machine, pc::Nanos unt
   }
   WaitOnce(session, machine, timeout);
   CheckEscapeTimeout(session, machine);
+  TakePendingSave(session, machine);
+  if (presentNote_) Present(machine);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr KeyStroke kEscape = KeyStroke::Char(27, 1);
 constexpr KeyStroke kBackspace = KeyStroke::Char(8, 14);
 constexpr KeyStroke kTab = KeyStroke::Char(9, 15);
 constexpr KeyStroke kCtrlC = KeyStroke::Char(3, 46);
+constexpr std::uint8_t kCtrlS = 0x13;
 // Ctrl-@ (NUL) is an extended key on the PC: code 0 with scan code 3.
 constexpr KeyStroke kCtrlAt = KeyStroke::Extended(3);
 
@@ -141,6 +142,13 @@ void TerminalKeyDecoder::Feed(std::uint8_t byte, std::vector<KeyStroke>& keys) {
         state_ = State::kSs3;
         params_.clear();
         overlong_ = false;
+        return;
+      }
+      // Escape followed by Ctrl-S or Ctrl-C: Ctrl+Alt+S or Ctrl+Alt+C, the front end's keys.
+      if (byte == kCtrlS || byte == kCtrlC.code) {
+        state_ = State::kGround;
+        commands_.push_back(byte == kCtrlS ? TerminalCommand::kSaveScreen
+                                           : TerminalCommand::kToggleCapture);
         return;
       }
       // Escape followed by a letter or digit is how terminals send Alt with that key.

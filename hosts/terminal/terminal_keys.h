@@ -13,7 +13,9 @@
 // Modifier parameters (CSI 1;5A Ctrl-Up, CSI 15;2~ Shift-F5, SS3 2P Shift-F1) and CSI Z
 // (Shift-Tab) give the PC's modified keys; ESC and a letter or digit is Alt with that key. A lone
 // Escape cannot be told from the start of a sequence by its byte: only the timeout (no further byte
-// within kEscapeTimeout) makes it the Escape key.
+// within kEscapeTimeout) makes it the Escape key. Ctrl+Alt+S and Ctrl+Alt+C (ESC with Ctrl-S or
+// Ctrl-C) are no PC keys but the front end's own: the screen saved, a capture started or
+// ended (Commands()).
 //
 // The decoder is pure: bytes and timeouts in, keys out.
 #pragma once
@@ -30,6 +32,11 @@ namespace hosts {
 // What the decoder gives for the Pause key: no stroke of the PC's (which gives none for Pause)
 // but the request to pause the program (Session::Pause), in its place among the keys.
 inline constexpr pc::KeyStroke kPause{};
+// The front end's own keys.
+enum class TerminalCommand {
+  kSaveScreen,     // Ctrl+Alt+S
+  kToggleCapture,  // Ctrl+Alt+C
+};
 
 class TerminalKeyDecoder {
  public:
@@ -44,6 +51,8 @@ class TerminalKeyDecoder {
   void Timeout(std::vector<pc::KeyStroke>& keys);
   // True while an unfinished sequence waits for more bytes (or for Timeout()).
   bool Pending() const { return state_ != State::kGround; }
+  // The front end's keys decoded so far, in the order they came; emptied by the caller.
+  std::vector<TerminalCommand>& Commands() { return commands_; }
 
  private:
   enum class State {
@@ -65,6 +74,7 @@ class TerminalKeyDecoder {
   std::string utf8_;          // the bytes of the unfinished UTF-8 character
   std::size_t utf8Need_ = 0;  // its whole length in bytes
   bool afterCr_ = false;      // the last byte was CR, so an LF right after it is the same Enter
+  std::vector<TerminalCommand> commands_;
 };
 
 }  // namespace hosts

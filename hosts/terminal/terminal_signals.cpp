@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "hosts/core/end_signals.h"
+
 namespace hosts::terminal_signals {
 
 namespace {
@@ -21,8 +23,10 @@ volatile std::sig_atomic_t gActive = 0;
 volatile std::sig_atomic_t gParkRow = 1;
 int gWakePipe[2] = {-1, -1};
 
-// The signals after which the terminal is given back before the process ends by them.
-constexpr std::array<int, 5> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+// The signals after which the terminal is given back before the process ends by them at once.
+// SIGTERM, SIGHUP and SIGINT end the session instead (end_signals.h), which gives the terminal
+// back on its way out; their handler wakes the front end's waits through the pipe.
+constexpr std::array<int, 2> kEndSignals = {SIGQUIT, SIGABRT};
 std::array<struct sigaction, kEndSignals.size()> gOldEnd{};
 struct sigaction gOldTstp {};
 struct sigaction gOldCont {};
@@ -163,9 +167,11 @@ void Install(int inputFd, int outputFd, const termios& saved) {
   if (gOldTstp.sa_handler != SIG_IGN) InstallStopHandler();
   InstallHandler(SIGCONT, &OnContinueSignal, &gOldCont);
   InstallHandler(SIGWINCH, &OnWindowChange, &gOldWinch);
+  SetEndSignalWakeFd(gWakePipe[1]);
 }
 
 void Uninstall() {
+  SetEndSignalWakeFd(-1);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     ::sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
   }

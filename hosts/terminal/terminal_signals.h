@@ -1,6 +1,7 @@
 // The terminal front end's signal plumbing: what must happen in a signal handler (the terminal
-// given back before the process ends or stops by a signal; resizes and continues passed on
-// through a pipe that the front end's waits watch) with the async-signal-safe state it needs.
+// given back before the process ends at once or stops by a signal; resizes, continues and the
+// session's end signals passed on through a pipe that the front end's waits watch) with the
+// async-signal-safe state it needs.
 #pragma once
 
 #include <termios.h>

@@ -9,7 +9,8 @@
 // stays, the title saying so, until a key or a close.
 #include <SDL.h>
 #include <SDL_syswm.h>
-
+#include <fcntl.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -20,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 
 #include "hosts/core/aspect.h"
 #include "hosts/core/displays.h"
+#include "hosts/core/end_signals.h"
 #include "hosts/core/message_item.h"
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
@@ -70,6 +73,55 @@ Rect CellRect(const Cursor& cell) {
           window::kCellHeight};
 }
 
+// A signal to end the session wakes a window waiting on SDL's event queue, which a signal does
+// not interrupt: the handler writes to a pipe, and a thread reading it posts an event.
+class SignalWaker {
+ public:
+  SignalWaker() = default;
+  ~SignalWaker() { Stop(); }
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+
+  void Start() {
+    if (::pipe(pipe_) != 0) return;
+    for (const int fd : pipe_) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(pipe_[1], F_SETFL, ::fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { Watch(); });
+    SetEndSignalWakeFd(pipe_[1]);
+  }
+
+  void Stop() {
+    if (pipe_[1] < 0) return;
+    SetEndSignalWakeFd(-1);
+    if (thread_.joinable()) {
+      const char quit = 'q';
+      while (::write(pipe_[1], &quit, 1) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    for (int& fd : pipe_) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+
+ private:
+  void Watch() const {
+    for (;;) {
+      char why = 0;
+      const ssize_t n = ::read(pipe_[0], &why, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || why == 'q') return;
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      SDL_PushEvent(&event);  // the session sees the signal when the wait returns
+    }
+  }
+
+  int pipe_[2] = {-1, -1};
+  std::thread thread_;
+};
+
 bool IsModifier(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
          code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
@@ -94,6 +146,7 @@ class WindowDisplay final : public Display {
   void Poll(Session& session, pc::Machine& machine) override;
   void Wait(Session& session, pc::Machine& machine, pc::Nanos until) override;
   void ShowStatus(std::string_view text) override;
+  void ShowNote(std::string_view note) override;
 
  private:
   void Close();
@@ -103,13 +156,11 @@ class WindowDisplay final : public Display {
   void OnKeyDown(Session& session, pc::Machine& machine, const SDL_KeyboardEvent& key);
   void DrainEvents(Session& session, pc::Machine& machine);
 
-  // PrintScreen (and Ctrl+Alt+S).
-  void RequestSave(pc::Machine& machine);
-  // Ctrl+Alt+C: a capture into PROGRAM-NNN.gif starts, or the running one ends.
-  void ToggleCapture(Session& session, pc::Machine& machine);
-  std::string capturePath_;
-  void TakePendingSave(pc::Machine& machine);
-  void SaveScreen(pc::Machine& machine);
+  // PrintScreen (and Ctrl+Alt+S): the screen saved once the keys typed before are taken.
+  void RequestSave(Session& session, pc::Machine& machine);
+  void TakePendingSave(Session& session, pc::Machine& machine);
+  // The title: the status, and the note about the files after it.
+  void ShowTitle();
 
   // Presentation. Show() brings the window up to date with `shown_` and the cursor; Refresh()
   // renders the screen into `shown_` first.
@@ -126,8 +177,11 @@ class WindowDisplay final : public Display {
 
   std::string name_;
   Options options_;
+  std::string status_;  // the title's status: the program's name, or a simulator's parameters
+  std::string note_;    // the last note about the session's files
 
   bool sdlUp_ = false;
+  SignalWaker waker_;
   SDL_Window* window_ = nullptr;
   // The window's surface while drawing, and its size when last drawn (a new size needs the
   // whole picture).
@@ -199,6 +253,7 @@ bool WindowDisplay::Open(std::string& error) {
     return false;
   }
   sdlUp_ = true;
+  waker_.Start();
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
       std::strcmp(driver, "evdev") == 0) {
@@ -260,6 +315,7 @@ bool WindowDisplay::Open(std::string& error) {
 }
 
 void WindowDisplay::Close() {
+  waker_.Stop();
   // The window's surface goes with the window.
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -314,7 +370,7 @@ void WindowDisplay::OnKeyDown(Session& session, pc::Machine& machine,
     return;
   }
   if (code == SDL_SCANCODE_PRINTSCREEN) {
-    if (!key.repeat) RequestSave(machine);
+    if (!key.repeat) RequestSave(session, machine);
     return;
   }
   // Ctrl+Alt+S saves the screen as PrintScreen does (which desktops often keep for
@@ -324,9 +380,9 @@ void WindowDisplay::OnKeyDown(Session& session, pc::Machine& machine,
     dropText_ = window::DropsFollowingText(key.keysym);
     if (key.repeat) return;
     if (code == SDL_SCANCODE_S) {
-      RequestSave(machine);
+      RequestSave(session, machine);
     } else {
-      ToggleCapture(session, machine);
+      session.ToggleCapture(machine);
     }
     return;
   }
@@ -355,7 +411,7 @@ void WindowDisplay::DrainEvents(Session& session, pc::Machine& machine) {
 
 void WindowDisplay::Poll(Session& session, pc::Machine& machine) {
   DrainEvents(session, machine);
-  TakePendingSave(machine);
+  TakePendingSave(session, machine);
 }
 
 void WindowDisplay::Wait(Session& session, pc::Machine& machine, pc::Nanos until) {
@@ -383,61 +439,23 @@ void WindowDisplay::Wait(Session& session, pc::Machine& machine, pc::Nanos until
     }
   }
   DrainEvents(session, machine);
-  TakePendingSave(machine);
+  TakePendingSave(session, machine);
   // An exposed or resized window, or the cursor's blink, needs no new picture of the screen.
   if (redraw_ || window::CursorAt(machine, machine.Now()) != drawnCursor_) Show(machine);
 }
 
 // ---- PrintScreen ----
 
-void WindowDisplay::ToggleCapture(Session& session, pc::Machine& machine) {
-  std::string error;
-  if (session.Capturing()) {
-    if (!session.StopCapture(machine, error)) {
-      throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
-    }
-    std::fprintf(stderr, "%s: captured %s\n", name_.c_str(), capturePath_.c_str());
-    return;
-  }
-  // The first PROGRAM-NNN.gif that does not exist yet.
-  for (int n = 1;; ++n) {
-    char name[512];
-    std::snprintf(name, sizeof name, "%s-%03d.gif", name_.c_str(), n);
-    if (FILE* f = std::fopen(name, "rb")) {
-      std::fclose(f);
-      continue;
-    }
-    capturePath_ = name;
-    break;
-  }
-  if (!session.StartCapture(machine, capturePath_, error)) {
-    throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
-  }
-  std::fprintf(stderr, "%s: capturing into %s\n", name_.c_str(), capturePath_.c_str());
-}
-
-void WindowDisplay::RequestSave(pc::Machine& machine) {
+void WindowDisplay::RequestSave(Session& session, pc::Machine& machine) {
   savePending_ = true;
-  TakePendingSave(machine);
+  TakePendingSave(session, machine);
 }
 
-void WindowDisplay::TakePendingSave(pc::Machine& machine) {
+void WindowDisplay::TakePendingSave(Session& session, pc::Machine& machine) {
   // The keys typed before PrintScreen are part of what the user wants to see.
   if (!savePending_ || (!ended_ && !machine.Keys().Empty())) return;
   savePending_ = false;
-  SaveScreen(machine);
-}
-
-void WindowDisplay::SaveScreen(pc::Machine& machine) {
-  pc::Frame frame;
-  machine.Render(frame);
-  const std::string path = FreshPngName(name_);
-  std::string error;
-  if (WritePng(path, frame, error)) {
-    std::fprintf(stderr, "%s: screen saved as %s\n", name_.c_str(), path.c_str());
-  } else {
-    std::fprintf(stderr, "%s: %s\n", name_.c_str(), error.c_str());
-  }
+  session.SaveScreen(machine);
 }
 
 // ---- Presentation ----
@@ -660,9 +678,20 @@ void SetUtf8TitleOnX11(SDL_Window* window, const std::string& text) {
 }  // namespace
 
 void WindowDisplay::ShowStatus(std::string_view text) {
+  status_ = text;
+  ShowTitle();
+}
+
+void WindowDisplay::ShowNote(std::string_view note) {
+  note_ = note;
+  ShowTitle();
+}
+
+void WindowDisplay::ShowTitle() {
   if (!window_) return;
   // No status: the program's name, as the window opened.
-  const std::string title = text.empty() ? name_ : std::string(text);
+  std::string title = status_.empty() ? name_ : status_;
+  if (!note_.empty()) title += " \u2014 " + note_;
   SDL_SetWindowTitle(window_, title.c_str());
   SetUtf8TitleOnX11(window_, title);
 }
@@ -672,8 +701,10 @@ void WindowDisplay::End(Session& session, pc::Machine& machine, const pc::Termin
   if (session.Closed() || !window_) return Close();
   ended_ = true;
   // The screen as the program left it, for a PrintScreen still waiting for its keys.
-  TakePendingSave(machine);
-  // The final screen stays until a key is pressed or the window is closed.
+  TakePendingSave(session, machine);
+  // The final screen stays until a key is pressed or the window is closed; the notes of the
+  // session are over (standard error keeps them).
+  note_.clear();
   ShowStatus(name_ + " - ended, exit status " + std::to_string(exitCode));
   Present(machine);
   keyPressed_ = false;

@@ -312,9 +312,10 @@ TEST_F(HeadlessProbe, AFailedWriteIsReportedOnceWithTheFileAndTheReason) {
   const Case cases[] = {
       {{"--keys", "k{snap:" + fullTxt + "}q"}, 2, "headless: " + fullTxt + full},
       {{"--keys", "k{snap:" + fullPng + "}q"}, 2, "headless: " + fullPng + full},
+      // A folder that is missing is found before the session starts.
       {{"--keys", "k{snap:" + noFolder + "}q"},
        2,
-       "headless: " + noFolder + ": No such file or directory\n"},
+       "console_probe: " + noFolder + ": No such file or directory\n"},
       // A normal end whose final snapshot is lost ends with 2; another end keeps its status
       {{"--keys", "kq", "--final-snap", fullTxt}, 2, "console_probe: " + fullTxt + full},
       {{"--keys", "kq", "--final-snap", fullPng}, 2, "console_probe: " + fullPng + full},

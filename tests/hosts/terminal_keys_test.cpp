@@ -319,3 +319,37 @@ TEST(TerminalKeys, CsiPAloneIsPauseInItsPlaceAmongTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalKeys, CtrlAltSAndCtrlAltCAreTheFrontEndsKeysInTheirOrder) {
+  struct CommandCase {
+    std::string bytes;
+    std::vector<int> codes;  // the PC keys around them
+    std::vector<hosts::TerminalCommand> commands;
+  };
+  using C = hosts::TerminalCommand;
+  const std::vector<CommandCase> cases = {
+      {"\x1b\x13", {}, {C::kSaveScreen}},
+      {"\x1b\x03", {}, {C::kToggleCapture}},
+      {"a\x1b\x13"
+       "b\x1b\x03\x1b\x03",
+       {'a', 'b'},
+       {C::kSaveScreen, C::kToggleCapture, C::kToggleCapture}},
+      // Without Escape they stay the program's keys: Ctrl-S and Ctrl-C.
+      {"\x13\x03", {0x13, 3}, {}},
+  };
+  for (const CommandCase& c : cases) {
+    // Given the bytes of a terminal
+    hosts::TerminalKeyDecoder decoder;
+    std::vector<KeyStroke> keys;
+    // When they are decoded
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b), keys);
+    // Then the front end's keys are apart from the PC's, and nothing waits for more bytes
+    EXPECT_EQ(Codes(keys), c.codes) << Show(c.bytes);
+    EXPECT_EQ(decoder.Commands(), c.commands) << Show(c.bytes);
+    EXPECT_FALSE(decoder.Pending()) << Show(c.bytes);
+  }
+}
+
+}  // namespace

@@ -61,6 +61,48 @@ else
   fail "no dead time in effect: $(tmux capture-pane -p -t "$session" | tail -3)"
 fi
 tmux send-keys -t "$session" e
+# ---- Ctrl+Alt+S and Ctrl+Alt+C (ESC with Ctrl-S or Ctrl-C): the screen saved and a capture
+# ---- started and ended, told in the line below the picture; none of them reaches the program.
+tmux kill-session -t "$session" 2>/dev/null
+mkdir -p keys
+tmux new-session -d -s "$session" -x 100 -y 40 -c "$PWD/keys" \
+  "$bin/vga_scroll --terminal 2>err.txt; echo exit=\$? >status.txt; sleep 60"
+sleep 0.5
+tmux send-keys -t "$session" C-M-s
+if await shows "saved vga_scroll-001.png" && [ -s keys/vga_scroll-001.png ]; then
+  pass "Ctrl+Alt+S saves the screen and says so below the picture"
+else
+  fail "Ctrl+Alt+S: $(tmux capture-pane -p -t "$session" | tail -3); $(ls keys)"
+fi
+"$bin/vga_scroll" --headless --keys '{snap:keys/drawn.png}a' >/dev/null 2>&1
+cmp -s keys/vga_scroll-001.png keys/drawn.png || fail "Ctrl+Alt+S: not the headless snapshot"
+tmux send-keys -t "$session" C-M-c
+await shows "capturing to vga_scroll-001.gif" &&
+  pass "Ctrl+Alt+C starts a capture and says so" ||
+  fail "Ctrl+Alt+C: $(tmux capture-pane -p -t "$session" | tail -3)"
+# The drawn halves still wait for their key: neither key was the program's.
+tmux send-keys -t "$session" a
+sleep 1
+tmux send-keys -t "$session" C-M-c
+await shows "captured vga_scroll-001.gif" &&
+  pass "Ctrl+Alt+C again ends it" || fail "the capture did not end: $(tmux capture-pane -p -t "$session" | tail -3)"
+[ "$(tail -c 1 keys/vga_scroll-001.gif | od -An -tx1 | tr -d ' ')" = 3b ] ||
+  fail "the capture is not a closed GIF"
+# ---- SIGTERM during a capture in the terminal: the GIF closed, the status 143, and the notes
+# ---- on standard error once the terminal is given back.
+tmux send-keys -t "$session" C-M-c
+await shows "capturing to vga_scroll-002.gif" || fail "no second capture"
+pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
+program=$(pgrep -P "$pid" vga_scroll)
+kill -s TERM "$program"
+if await test -s keys/status.txt && [ "$(cat keys/status.txt)" = exit=143 ] &&
+  [ "$(tail -c 1 keys/vga_scroll-002.gif | od -An -tx1 | tr -d ' ')" = 3b ]; then
+  pass "SIGTERM in the terminal: the capture closed, exit 143"
+else
+  fail "SIGTERM in the terminal: $(cat keys/status.txt 2>/dev/null), $(ls -la keys)"
+fi
+grep -q "vga_scroll: captured vga_scroll-001.gif" keys/err.txt ||
+  fail "the notes are not on standard error: $(cat keys/err.txt)"
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]

@@ -42,7 +42,13 @@ start() {
   local name=$1 program=$2
   shift 2
   mkdir -p "$name"
-  (cd "$name" && exec "$bin/$program" --scale 1 "$@" >out.txt 2>err.txt) &
+  if [ -n "${file_limit:-}" ]; then
+    # Standard error through a pipe, which no file size limit touches.
+    (cd "$name" && exec >out.txt 2> >(exec cat >err.txt) && ulimit -f "$file_limit" &&
+      exec "$bin/$program" --scale 1 "$@") &
+  else
+    (cd "$name" && exec "$bin/$program" --scale 1 "$@" >out.txt 2>err.txt) &
+  fi
   pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
   if [ -z "$window" ]; then
@@ -65,6 +71,9 @@ finish() {
   status=$?
   pid=
 }
+
+# closed_gif FILE: the file ends with the GIF trailer.
+closed_gif() { [ "$(head -c 6 "$1")" = GIF89a ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 3b ]; }
 
 # The title as the window manager shows it (UTF-8).
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -nE 's/^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$/\1/p'; }
@@ -137,19 +146,23 @@ fi
 if start keys vga_scroll; then
   sleep 0.3
   xdotool key ctrl+alt+s
-  await grep -q "screen saved as vga_scroll-001.png" keys/err.txt ||
+  await grep -q "vga_scroll: saved vga_scroll-001.png" keys/err.txt ||
     fail "Ctrl+Alt+S: no screen saved: $(cat keys/err.txt)"
+  await title_is "vga_scroll — saved vga_scroll-001.png" && pass "Ctrl+Alt+S: the title tells the file" ||
+    fail "Ctrl+Alt+S: the title is $(title)"
   timeout 30 "$bin/vga_scroll" --headless --keys '{snap:keys/drawn.png}a' >/dev/null 2>&1
   cmp -s keys/vga_scroll-001.png keys/drawn.png && pass "Ctrl+Alt+S saves the headless snapshot" ||
     fail "Ctrl+Alt+S: the saved screen differs from the headless snapshot"
   xdotool key ctrl+alt+c
-  await grep -q "capturing into vga_scroll-001.gif" keys/err.txt ||
+  await grep -q "vga_scroll: capturing to vga_scroll-001.gif" keys/err.txt ||
     fail "Ctrl+Alt+C: no capture started: $(cat keys/err.txt)"
+  await title_is "vga_scroll — capturing to vga_scroll-001.gif" &&
+    pass "Ctrl+Alt+C: the title tells the capture" || fail "Ctrl+Alt+C: the title is $(title)"
   # Still the drawn halves: neither key was the program's.
   xdotool key a
   sleep 1.5
   xdotool key ctrl+alt+c
-  await grep -q "captured vga_scroll-001.gif" keys/err.txt ||
+  await grep -q "vga_scroll: captured vga_scroll-001.gif" keys/err.txt ||
     fail "Ctrl+Alt+C: the capture did not end: $(cat keys/err.txt)"
   xdotool key b
   end_shown
@@ -187,6 +200,99 @@ ok = gif.size == (640, 480) and frames >= 40 and ImageChops.difference(last, end
 sys.exit(0 if ok else 1)
 EOF
 fi
+
+# ---- Ctrl+Alt+C during --capture ends that capture, by its name.
+if start ends-capture vga_boxes --capture boxes.gif; then
+  sleep 1
+  xdotool key ctrl+alt+c
+  await grep -q "vga_boxes: captured boxes.gif" ends-capture/err.txt &&
+    pass "Ctrl+Alt+C during --capture ends it by name" ||
+    fail "Ctrl+Alt+C during --capture: $(cat ends-capture/err.txt)"
+  closed_gif ends-capture/boxes.gif || fail "Ctrl+Alt+C during --capture: the GIF is not closed"
+  xdotool key x
+  end_shown
+  [ "$status" = 0 ] || fail "ends-capture: vga_boxes ended with $status"
+fi
+
+# ---- Files that cannot be written (no byte may be written: ulimit -f 0): the screen and the
+# ---- capture are reported in the title and on standard error, and the session goes on.
+file_limit=0
+if start full vga_scroll; then
+  sleep 0.3
+  xdotool key ctrl+alt+s
+  await grep -q "vga_scroll: vga_scroll-001.png: File too large" full/err.txt &&
+    pass "a screen that cannot be saved is reported" ||
+    fail "unsaved screen: $(cat full/err.txt)"
+  await title_is "vga_scroll — vga_scroll-001.png: File too large" ||
+    fail "unsaved screen: the title is $(title)"
+  xdotool key ctrl+alt+c
+  xdotool key a
+  sleep 0.5
+  xdotool key ctrl+alt+c
+  await grep -q "vga_scroll: vga_scroll-001.gif: File too large" full/err.txt &&
+    pass "a capture that cannot be written is reported" ||
+    fail "unwritten capture: $(cat full/err.txt)"
+  kill -0 "$pid" 2>/dev/null && pass "the session goes on after the failed files" ||
+    fail "the program ended at a failed file"
+  xdotool key b
+  end_shown
+  [ "$status" = 0 ] || fail "full: vga_scroll ended with $status"
+  left=$(find full -mindepth 1 ! -name out.txt ! -name err.txt)
+  [ -z "$left" ] || fail "full: files left: $left"
+fi
+file_limit=
+
+# ---- SIGTERM while a capture of the key runs: the GIF closed, the status 143.
+if start term vga_boxes --final-snap end.png; then
+  xdotool key ctrl+alt+c
+  sleep 1
+  kill -s TERM "$pid"
+  finish
+  if [ "$status" = 143 ] && closed_gif term/vga_boxes-001.gif && [ -s term/end.png ]; then
+    pass "SIGTERM: the capture closed, the final snapshot written, exit 143"
+  else
+    fail "SIGTERM: exit $status, $(ls -la term)"
+  fi
+fi
+
+# ---- SIGINT while the program waits for a key in a graphics screen: the wait ends at once.
+if start int vga_scroll --capture scroll.gif; then
+  sleep 0.5
+  kill -s INT "$pid"
+  finish
+  [ "$status" = 130 ] && closed_gif int/scroll.gif && pass "SIGINT ends a waiting window: exit 130" ||
+    fail "SIGINT while waiting: exit $status"
+fi
+
+# ---- The X server lost during a capture: the GIF closed, the status 69.
+saved_display=$DISPLAY
+saved_xvfb=$xvfb_pid
+mkdir -p lost
+(cd lost && start_x_server >/dev/null && echo "$xvfb_pid $DISPLAY" >server.txt && exec sleep 600) &
+lost_shell=$!
+await test -s lost/server.txt
+read -r lost_xvfb lost_display <lost/server.txt
+export DISPLAY=$lost_display
+if start lost vga_boxes --capture boxes.gif; then
+  # And a capture of the key after it (the first press ends --capture's), whose end is told on
+  # standard error alone.
+  xdotool key ctrl+alt+c
+  await grep -q "captured boxes.gif" lost/err.txt
+  xdotool key ctrl+alt+c
+  await grep -q "capturing to vga_boxes-001.gif" lost/err.txt
+  sleep 1
+  kill "$lost_xvfb"
+  finish
+  if [ "$status" = 69 ] && closed_gif lost/boxes.gif && closed_gif lost/vga_boxes-001.gif &&
+    grep -q "vga_boxes: captured vga_boxes-001.gif" lost/err.txt; then
+    pass "display lost: the captures closed, exit 69"
+  else
+    fail "display lost: exit $status, $(cat lost/err.txt)"
+  fi
+fi
+kill "$lost_shell" 2>/dev/null
+export DISPLAY=$saved_display
+xvfb_pid=$saved_xvfb
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]

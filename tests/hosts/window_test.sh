@@ -85,14 +85,14 @@ finish_probe() {
   probe_pid=
 }
 
-saved_count() { grep -c "screen saved as" "$1/err.txt" 2>/dev/null; }
+saved_count() { grep -c ": saved " "$1/err.txt" 2>/dev/null; }
 # print_screen NAME: presses PrintScreen and echoes the file it saved.
 print_screen() {
   local name=$1 before
   before=$(saved_count "$name")
   xdotool key Print
   if await eval '[ "$(saved_count "$name")" -gt "$before" ]'; then
-    echo "$name/$(grep "screen saved as" "$name/err.txt" | tail -n 1 | sed 's/.*screen saved as //')"
+    echo "$name/$(grep ": saved " "$name/err.txt" | tail -n 1 | sed 's/.*: saved //')"
   fi
 }
 

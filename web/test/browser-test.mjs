@@ -214,6 +214,24 @@ const CASES = [
       throw new Error("saved as " + download.suggestedFilename());
     }
   }],
+  ["vga_scroll: Ctrl+Alt+S saves the screen as a download and says so", async (page, base) => {
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "vga_scroll"), ["--headless", "--keys", "{snap:" + join(dir, "drawn.png") + "}a"]);
+    await startProgram(page, base, "vga_scroll");
+    await waitIdle(page);
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.keyboard.press("Control+Alt+KeyS")]);
+    if (download.suggestedFilename() !== "vga_scroll-001.png") {
+      throw new Error("saved as " + download.suggestedFilename());
+    }
+    const saved = readPng(await download.path());
+    compare({ width: saved.width, height: saved.height, data: Array.from(saved.data) },
+            readPng(join(dir, "drawn.png")), "vga_scroll saved screen");
+    await page.waitForFunction(() => /running — saved vga_scroll-001\.png$/.test(
+        document.getElementById("status").textContent), null, { timeout: 5000 });
+    // The key was not the program's: it still waits on the drawn halves.
+    if (!(await page.evaluate(() => window.pcSession.waiting))) throw new Error("the program took it");
+  }],
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],

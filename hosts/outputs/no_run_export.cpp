@@ -1,0 +1,11 @@
+// The export of a build that writes no files (the browser's: the page has no file to give).
+#include "hosts/outputs/run_export.h"
+
+namespace hosts {
+
+std::unique_ptr<RunExport> OpenRunExport(const std::string&, std::string& error) {
+  error = "this build writes no export files";
+  return nullptr;
+}
+
+}  // namespace hosts
