@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "hosts/core/message_item.h"
+
 namespace hosts {
 
 namespace {
@@ -34,7 +36,7 @@ std::string NameOf(const std::string& path) {
 }
 
 std::string Reason(const std::string& path, int error) {
-  return path + ": " + std::strerror(error);
+  return MessageItem(path) + ": " + std::strerror(error);
 }
 
 // The name that a link leading nowhere yet would create its file under; `path` itself when it
@@ -131,8 +133,8 @@ bool CheckOutputs(const std::vector<PlannedOutput>& outputs, std::string& error)
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[i].snapshot && outputs[j].snapshot) continue;
       if (SameFile(ids[i], ids[j])) {
-        error = outputs[j].option + " " + outputs[j].path + " and " + outputs[i].option + " " +
-                outputs[i].path + " are the same file";
+        error = outputs[j].option + " " + MessageItem(outputs[j].path) + " and " +
+                outputs[i].option + " " + MessageItem(outputs[i].path) + " are the same file";
         return false;
       }
     }
@@ -155,7 +157,7 @@ bool FreshName(const std::string& stem, const std::string& extension, std::strin
     name = std::move(candidate);
     return true;
   }
-  error = stem + "-99999" + extension + ": every name up to it is taken";
+  error = MessageItem(stem + "-99999" + extension) + ": every name up to it is taken";
   return false;
 }
 
