@@ -15,12 +15,14 @@
 #include "hosts/core/end_signals.h"
 #include "hosts/core/entry_variant.h"
 #include "hosts/core/key_script.h"
+#include "hosts/core/message_item.h"
 #include "hosts/core/options.h"
 #include "hosts/core/parameter_line.h"
 #include "hosts/core/session.h"
 #include "hosts/headless/headless_display.h"
 #include "hosts/outputs/key_recorder.h"
 #include "hosts/outputs/output_check.h"
+#include "hosts/outputs/report.h"
 #include "hosts/outputs/run_export.h"
 #include "hosts/outputs/snapshot.h"
 #include "pc/machine.h"
@@ -39,8 +41,9 @@ struct LiveRun {
   pc::Machine* machine = nullptr;
   Session* session = nullptr;
   RunExport* runExport = nullptr;  // kept up to the last computed sample
-  bool ended = false;              // the program has ended and its final snapshot is written
-  int exitCode = 0;                // once ended
+  SessionReport* report = nullptr;
+  bool ended = false;  // the program has ended and its final snapshot is written
+  int exitCode = 0;    // once ended
 };
 LiveRun live;
 
@@ -96,6 +99,8 @@ std::vector<PlannedOutput> PlannedOutputs(const Options& options, const KeyScrip
   if (!options.capturePath.empty()) {
     outputs.push_back({"--capture", options.capturePath, false, false});
   }
+  if (!options.reportPath.empty())
+    outputs.push_back({"--report", options.reportPath, false, false});
   if (!options.recordPath.empty()) outputs.push_back({"--record", options.recordPath, true, false});
   if (ScriptSnapshotsAreFiles()) {
     std::set<std::string_view> seen;
@@ -112,11 +117,20 @@ std::vector<PlannedOutput> PlannedOutputs(const Options& options, const KeyScrip
 
 // The session's files opened, the record last: it is written in place, so it is opened only
 // once nothing else can refuse the session.
-bool OpenOutputs(const Options& options, Session& session, pc::Machine& machine,
-                 std::unique_ptr<RunExport>& runExport, std::string& error) {
+bool OpenOutputs(const Options& options, const char* name, ProgramKind kind, Session& session,
+                 pc::Machine& machine, std::unique_ptr<RunExport>& runExport,
+                 std::unique_ptr<SessionReport>& report, std::string& error) {
   if (!options.exportPath.empty()) {
     runExport = OpenRunExport(options.exportPath, error);
     if (!runExport) return false;
+  }
+  if (!options.reportPath.empty()) {
+    std::string version = VersionText(name);
+    while (!version.empty() && version.back() == '\n') version.pop_back();
+    report = OpenSessionReport(options.reportPath, name, version, kind == ProgramKind::kSimulator,
+                               error);
+    if (!report) return false;
+    session.OnSnapshot([&report = *report](const std::string& path) { report.AddSnapshot(path); });
   }
   if (!options.capturePath.empty() && !session.StartCapture(machine, options.capturePath, error)) {
     return false;
@@ -131,23 +145,25 @@ bool OpenOutputs(const Options& options, Session& session, pc::Machine& machine,
 }
 
 // What a simulator reports of its runs goes to the front end (the parameters) and to the
-// export file, if there is one. A failed write ends the session.
+// export file and the report, where there are. A failed write ends the session.
 class SessionRunLog final : public pc::RunLog {
  public:
-  SessionRunLog(std::string program, Session& session, RunExport* runExport)
-      : program_(std::move(program)), session_(session), export_(runExport) {}
+  SessionRunLog(std::string program, Session& session, RunExport* runExport, RunExport* report)
+      : program_(std::move(program)), session_(session), export_(runExport), report_(report) {}
 
   void BeginRun(const pc::RunSettings& run) override {
     session_.ShowParameters(ParameterLine(program_, run));
     std::string error;
     if (export_ && !export_->BeginRun(program_, run, error)) Stop(error);
+    if (report_ && !report_->BeginRun(program_, run, error)) Stop(error);
   }
 
-  bool WantsSamples() const override { return export_ != nullptr; }
+  bool WantsSamples() const override { return export_ != nullptr || report_ != nullptr; }
 
   void Sample(std::int64_t k, double t, double u, double y) override {
     std::string error;
     if (export_ && !export_->Row(k, t, u, y, error)) Stop(error);
+    if (report_ && !report_->Row(k, t, u, y, error)) Stop(error);
   }
 
  private:
@@ -158,6 +174,7 @@ class SessionRunLog final : public pc::RunLog {
   std::string program_;
   Session& session_;
   RunExport* export_;
+  RunExport* report_;
 };
 
 // --help and --version; the exit code.
@@ -173,6 +190,22 @@ int Tell(const Options& options, const char* name, std::string_view about) {
   return 0;
 }
 
+// "PROGRAM: wrote runs.csv, session.html" for the files a session wrote (the record, the
+// capture, the export, the report and the final snapshot), or nothing when it wrote none.
+std::string WrittenNote(const char* name, const Options& options, bool finalWritten) {
+  std::string files;
+  auto add = [&files](const std::string& path) {
+    if (path.empty()) return;
+    files += (files.empty() ? "" : ", ") + MessageItem(path);
+  };
+  add(options.recordPath);
+  add(options.capturePath);
+  add(options.exportPath);
+  add(options.reportPath);
+  if (finalWritten) add(options.finalSnap);
+  return files.empty() ? std::string() : std::string(name) + ": wrote " + files + "\n";
+}
+
 int Refuse(const char* name, const std::string& error) {
   std::fprintf(stderr, "%s: %s\n", name, error.c_str());
   return 2;
@@ -181,7 +214,7 @@ int Refuse(const char* name, const std::string& error) {
 // Runs the program in the session whose files are open, and finishes them: the capture, the
 // record and the export, then the final snapshot. The exit code.
 int RunSession(const char* name, ProgramFunction program, Options& options, Session& session,
-               pc::Machine& machine, RunExport* runExport) {
+               pc::Machine& machine, RunExport* runExport, SessionReport* report) {
   std::optional<pc::Termination> end;
   int exitCode = 0;
   // Messages for standard error. In the terminal front end standard error is the screen being
@@ -210,9 +243,18 @@ int RunSession(const char* name, ProgramFunction program, Options& options, Sess
   if (!session.FinishFiles(machine, error)) fail(error);
   // The rows up to the last computed sample, also after a runtime error or a signal.
   if (runExport && !runExport->Close(error)) fail(error);
-  if (!options.finalSnap.empty() && !WriteSnapshot(options.finalSnap, machine, error)) {
-    fail(error);
+  bool finalWritten = false;
+  if (!options.finalSnap.empty()) {
+    finalWritten = WriteSnapshot(options.finalSnap, machine, error);
+    if (!finalWritten) fail(error);
   }
+  if (report) {
+    report->AddFinalScreen(machine, finalWritten ? options.finalSnap : std::string());
+    if (!report->Close(error)) fail(error);
+  }
+  // The terminal's screen stays as the program left it: one line below it names the files the
+  // session wrote.
+  if (options.terminal) messages += WrittenNote(name, options, finalWritten);
   live.ended = true;
   live.exitCode = exitCode;
   if (!options.terminal) {
@@ -259,13 +301,16 @@ int Run(int argc, char** argv, const char* name, ProgramFunction program, std::s
   // The platform's state for this run, beside the machine it acts on.
   auto runtime = std::make_unique<platform::Runtime>(*machine);
   std::unique_ptr<RunExport> runExport;
-  if (!OpenOutputs(options, *session, *machine, runExport, error)) return Refuse(name, error);
-  const RunAttachment attachment(
-      *runtime, LiveRun{name, &options, machine.get(), session.get(), runExport.get()});
-  SessionRunLog runLog(name, *session, runExport.get());
+  std::unique_ptr<SessionReport> report;
+  if (!OpenOutputs(options, name, kind, *session, *machine, runExport, report, error)) {
+    return Refuse(name, error);
+  }
+  const RunAttachment attachment(*runtime, LiveRun{name, &options, machine.get(), session.get(),
+                                                   runExport.get(), report.get()});
+  SessionRunLog runLog(name, *session, runExport.get(), report.get());
   if (kind == ProgramKind::kSimulator) platform::AttachRunLog(&runLog);
   const EndSignalScope signals;
-  return RunSession(name, program, options, *session, *machine, runExport.get());
+  return RunSession(name, program, options, *session, *machine, runExport.get(), report.get());
 }
 
 void EndAfterDisplayLost() {
@@ -285,8 +330,13 @@ void EndAfterDisplayLost() {
     std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
   }
   const std::string& finalSnap = live.options->finalSnap;
-  if (!finalSnap.empty() && !WriteSnapshot(finalSnap, *live.machine, error)) {
+  const bool finalWritten = !finalSnap.empty() && WriteSnapshot(finalSnap, *live.machine, error);
+  if (!finalSnap.empty() && !finalWritten) {
     std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
+  }
+  if (live.report) {
+    live.report->AddFinalScreen(*live.machine, finalWritten ? finalSnap : std::string());
+    if (!live.report->Close(error)) std::fprintf(stderr, "%s: %s\n", live.name, error.c_str());
   }
   std::fflush(stdout);
   std::_Exit(kDisplayLostStatus);

@@ -121,6 +121,13 @@ bool TakeExport(const std::string& path, Options& options, std::string& error) {
   return false;
 }
 
+bool TakeReport(const std::string& path, Options& options, std::string& error) {
+  options.reportPath = path;
+  if (HasNameWithExtension(path, ".html")) return true;
+  error = "--report needs a file name ending in .html";
+  return false;
+}
+
 bool TakeRecord(const std::string& path, Options& options, std::string& error) {
   options.recordPath = path;
   if (!path.empty()) return true;
@@ -189,6 +196,10 @@ constexpr OptionRow kOptionRows[] = {
      .argument = "FILE.gif",
      .help = "write the session as an animated GIF",
      .take = TakeCapture},
+    {.name = "--report",
+     .argument = "FILE.html",
+     .help = "write the session as one HTML file: runs, chart, screens",
+     .take = TakeReport},
     {.name = "--scale",
      .argument = "N",
      .help = "window zoom factor (default: the largest that fits)",

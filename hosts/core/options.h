@@ -23,6 +23,7 @@ struct Options {
   std::string exportPath;     // --export FILE.csv (the simulators only)
   std::string recordPath;     // --record FILE
   std::string capturePath;    // --capture FILE.gif
+  std::string reportPath;     // --report FILE.html
 };
 
 // The largest key script file that --keys-file takes.

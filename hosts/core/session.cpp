@@ -196,6 +196,7 @@ void Session::TakeSnapshot(pc::Machine& machine, std::string_view path) {
   if (!display_->Snapshot(machine, path, error)) {
     throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, name_ + ": " + error};
   }
+  if (onSnapshot_) onSnapshot_(std::string(path));
 }
 
 void Session::Meet(pc::Machine& machine, bool atInput) {

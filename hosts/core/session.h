@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,10 @@ class Session final : public pc::Host {
 
   // --record: every key that enters the keyboard buffer is written to `recorder`.
   void Record(std::unique_ptr<KeyRecorder> recorder) { recorder_ = std::move(recorder); }
+  // --report: told the name of every snapshot the script has had written.
+  void OnSnapshot(std::function<void(const std::string& path)> taken) {
+    onSnapshot_ = std::move(taken);
+  }
   // --capture (and the window's capture key): an animated GIF of the session from now on: with
   // a virtual clock every frame the clock passes, with the steady clock every presentation.
   // False with `error` ("NAME: reason") when the file cannot be written.
@@ -204,6 +209,7 @@ class Session final : public pc::Host {
   // The capture failed while the program ran.
   void CaptureLost(const std::string& error);
   std::unique_ptr<KeyRecorder> recorder_;
+  std::function<void(const std::string& path)> onSnapshot_;
   // The frame boundary the program waits for in a retrace wait or a pacing point, or -1: a key
   // entering the buffer meanwhile counts as entered then, as a replay gives it.
   pc::Nanos meetTarget_ = -1;

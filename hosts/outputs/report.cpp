@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/outputs/snapshot.h"
+
 namespace hosts {
 
 namespace report_assets {
@@ -86,6 +88,20 @@ std::string ScriptText(std::string_view text) {
   return out;
 }
 
+// The size a screen's picture is shown at: its own, with the 200-line screen's rows doubled as
+// on the PC's monitor (read from the PNG's header); nothing for what is no PNG.
+std::string ShownSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0) return {};
+  auto word = [&png](std::size_t at) {
+    return static_cast<unsigned char>(png[at]) << 24 |
+           static_cast<unsigned char>(png[at + 1]) << 16 |
+           static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+  };
+  const unsigned width = word(16), height = word(20);
+  const unsigned shown = height <= 200 ? 2 * height : height;
+  return " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(shown) + "\"";
+}
+
 constexpr const char* kStyle = R"(
 body { font: 15px/1.45 system-ui, sans-serif; margin: 1.5em auto; max-width: 70em; padding: 0 1em;
        color: #1d1d1d; }
@@ -97,7 +113,7 @@ td, th { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: left; }
 .pc-run-legend { padding-left: 1.5em; }
 .pc-run-readout { min-height: 1.5em; font-variant-numeric: tabular-nums; }
 figure { display: inline-block; margin: 0 1.5em 1.5em 0; vertical-align: top; }
-figure img { image-rendering: pixelated; border: 1px solid #888; max-width: 100%; }
+figure img { image-rendering: pixelated; border: 1px solid #888; max-width: 100%; height: auto; }
 figure pre { background: #000; color: #aaa; padding: 0.5em; margin: 0; font-size: 12px; }
 figcaption { color: #555; font-size: 0.9em; }
 )";
@@ -142,9 +158,10 @@ bool RunReport::Open(const std::string& path, const std::string& program,
   return true;
 }
 
-bool RunReport::BeginRun(const pc::RunSettings& run, std::string& error) {
+bool RunReport::BeginRun(const std::string& program, const pc::RunSettings& run,
+                         std::string& error) {
   ++runs_;
-  if (data_.BeginRun(program_, run, error)) return true;
+  if (data_.BeginRun(program, run, error)) return true;
   error = path_ + error.substr(error.find(':'));
   return false;
 }
@@ -163,7 +180,7 @@ void RunReport::AddText(const std::string& caption, std::string text) {
   pictures_.push_back({caption, std::move(text), true});
 }
 
-bool RunReport::WriteHtml(std::FILE* out) {
+bool RunReport::WriteHtml(CheckedFile& out) {
   const std::string title = EscapeHtml(program_);
   std::string head;
   head += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -190,24 +207,30 @@ bool RunReport::WriteHtml(std::FILE* out) {
     if (picture.text) {
       head += "<pre>" + EscapeHtml(picture.data) + "</pre>";
     } else {
-      head += "<img alt=\"" + EscapeHtml(picture.caption) + "\" src=\"data:image/png;base64," +
-              Base64(picture.data) + "\">";
+      head += "<img alt=\"" + EscapeHtml(picture.caption) + "\"" + ShownSize(picture.data) +
+              " src=\"data:image/png;base64," + Base64(picture.data) + "\">";
     }
     head += "<figcaption>" + EscapeHtml(picture.caption) + "</figcaption></figure>\n";
   }
-  if (std::fputs(head.c_str(), out) == EOF) return false;
-  if (!withRuns_ || runs_ == 0) return std::fputs("</body>\n</html>\n", out) != EOF;
+  if (!out.Write(head)) return false;
+  if (!withRuns_ || runs_ == 0) return out.Write("</body>\n</html>\n");
 
   // The samples exactly as the export writes them: the element's text is the file's bytes.
-  if (std::fputs("<script type=\"text/csv\" id=\"run-data\">", out) == EOF) return false;
+  if (!out.Write("<script type=\"text/csv\" id=\"run-data\">")) return false;
   std::FILE* data = std::fopen(dataPath_.c_str(), "rb");
-  if (!data) return false;
+  if (!data) {
+    out.Fail(std::string("the run data: ") + std::strerror(errno));
+    return false;
+  }
   char buffer[1 << 16];
   bool ok = true;
   for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, data)) > 0;) {
-    ok = std::fwrite(buffer, 1, n, out) == n;
+    ok = out.Write(buffer, n);
   }
-  ok = ok && !std::ferror(data);
+  if (ok && std::ferror(data)) {
+    out.Fail(std::string("the run data: ") + std::strerror(errno));
+    ok = false;
+  }
   std::fclose(data);
   if (!ok) return false;
   std::string tail = "</script>\n<script>";
@@ -222,7 +245,7 @@ bool RunReport::WriteHtml(std::FILE* out) {
   tail += "  link.href = URL.createObjectURL(new Blob([csv], {type: 'text/csv'}));\n";
   tail += "  link.download = " + ScriptText("'" + program_ + "-runs.csv'") + ";\n";
   tail += "  link.click();\n});\n</script>\n</body>\n</html>\n";
-  return std::fputs(tail.c_str(), out) != EOF;
+  return out.Write(tail);
 }
 
 bool RunReport::Close(std::string& error) {
@@ -232,42 +255,79 @@ bool RunReport::Close(std::string& error) {
     Discard();
     return false;
   }
-  std::string temp;
-  const int fd = TempBeside(path_, "new", temp);
-  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
-  if (!out) {
-    error = Reason(path_, errno);
-    if (fd >= 0) {
-      close(fd);
-      unlink(temp.c_str());
-    }
-    Discard();
-    return false;
-  }
-  // A report is read by others: the permissions a new file gets, not mkstemp's private ones.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  errno = 0;
-  bool ok = WriteHtml(out);
-  int reason = errno;
-  ok = std::fflush(out) == 0 && ok;
-  if (!ok && reason == 0) reason = errno;
-  ok = fsync(fd) == 0 && ok;
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (ok && std::rename(temp.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    error = Reason(path_, reason != 0 ? reason : EIO);
-  }
+  CheckedFile out(path_);
+  WriteHtml(out);
+  const bool ok = out.Close(error);
   Discard();
   return ok;
+}
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsText(const std::string& path) {
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
+}
+
+}  // namespace
+
+void RunReport::AddSnapshot(const std::string& path) {
+  std::string bytes;
+  if (!ReadWhole(path, bytes)) return;
+  if (IsText(path)) {
+    AddText(FileName(path), std::move(bytes));
+  } else {
+    AddPicture(FileName(path), std::move(bytes));
+  }
+}
+
+void RunReport::AddFinalScreen(const pc::Machine& machine, const std::string& finalSnap) {
+  std::string bytes;
+  if (!finalSnap.empty() && ReadWhole(finalSnap, bytes)) {
+    const std::string caption = "the final screen (" + FileName(finalSnap) + ")";
+    if (IsText(finalSnap)) {
+      AddText(caption, std::move(bytes));
+    } else {
+      AddPicture(caption, std::move(bytes));
+    }
+    return;
+  }
+  // No final snapshot: the screen as a PNG, written beside the report for a moment.
+  std::string scratch;
+  const int fd = TempBeside(path_, "screen", scratch);
+  if (fd < 0) return;
+  close(fd);
+  pc::Frame frame;
+  machine.Render(frame);
+  std::string ignored;
+  if (WritePng(scratch, frame, ignored) && ReadWhole(scratch, bytes)) {
+    AddPicture("the final screen", std::move(bytes));
+  }
+  unlink(scratch.c_str());
+}
+
+std::unique_ptr<SessionReport> OpenSessionReport(const std::string& path,
+                                                 const std::string& program,
+                                                 const std::string& version, bool withRuns,
+                                                 std::string& error) {
+  auto report = std::make_unique<RunReport>();
+  if (!report->Open(path, program, version, withRuns, error)) return nullptr;
+  return report;
 }
 
 std::string Base64(const std::string& bytes) {

@@ -10,16 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "hosts/outputs/checked_file.h"
 #include "hosts/outputs/run_export.h"
+#include "pc/machine.h"
 #include "pc/run_log.h"
 
 namespace hosts {
 
-class RunReport {
+// What the session gives its report: the runs (as an export takes them), the snapshots, and at
+// the end the final screen.
+class SessionReport : public RunExport {
+ public:
+  // The snapshot just written as `path` (its bytes: a PNG picture or the text screen).
+  virtual void AddSnapshot(const std::string& path) = 0;
+  // The screen at the end: the final snapshot `finalSnap` when one was written (its bytes), or
+  // the screen rendered now.
+  virtual void AddFinalScreen(const pc::Machine& machine, const std::string& finalSnap) = 0;
+};
+
+// The report into `path` (a RunReport), or null with `error` set when it cannot be written,
+// also in a build that writes no report files.
+std::unique_ptr<SessionReport> OpenSessionReport(const std::string& path,
+                                                 const std::string& program,
+                                                 const std::string& version, bool withRuns,
+                                                 std::string& error);
+
+class RunReport final : public SessionReport {
  public:
   RunReport();
   // Removes what an unfinished report left behind.
-  ~RunReport();
+  ~RunReport() override;
   RunReport(const RunReport&) = delete;
   RunReport& operator=(const RunReport&) = delete;
 
@@ -32,16 +52,20 @@ class RunReport {
   bool IsOpen() const { return open_; }
 
   // The errors are "NAME: reason"; after the first failure nothing more is written.
-  bool BeginRun(const pc::RunSettings& run, std::string& error);
-  bool Row(std::int64_t k, double t, double u, double y, std::string& error);
+  bool BeginRun(const std::string& program, const pc::RunSettings& run,
+                std::string& error) override;
+  bool Row(std::int64_t k, double t, double u, double y, std::string& error) override;
 
   // A picture of the screen (PNG bytes) or the text screen (UTF-8), captioned with `caption`.
   void AddPicture(const std::string& caption, std::string png);
   void AddText(const std::string& caption, std::string text);
 
+  void AddSnapshot(const std::string& path) override;
+  void AddFinalScreen(const pc::Machine& machine, const std::string& finalSnap) override;
+
   // Writes the report under its name (through a temporary file renamed into place). False with
   // `error` set when that fails; the file named is then left as it was.
-  bool Close(std::string& error);
+  bool Close(std::string& error) override;
 
  private:
   struct Picture {
@@ -50,7 +74,7 @@ class RunReport {
     bool text = false;
   };
   void Discard();
-  bool WriteHtml(std::FILE* out);
+  bool WriteHtml(CheckedFile& out);
 
   std::string path_;
   std::string program_;

@@ -72,7 +72,7 @@ TEST(RunReport, CarriesTheExportsBytesThePicturesAndEscapedCaptions) {
       << error;
   for (const double sampleTime : {0.1, 0.25}) {
     ASSERT_TRUE(csv.BeginRun("gain_loop", GainRun(sampleTime), error));
-    ASSERT_TRUE(report.BeginRun(GainRun(sampleTime), error));
+    ASSERT_TRUE(report.BeginRun("gain_loop", GainRun(sampleTime), error));
     for (int k = 0; k * sampleTime <= 1; ++k) {
       const double t = k * sampleTime, u = 1, y = 1 - 1.0 / (k + 3);
       ASSERT_TRUE(csv.Row(k, t, u, y, error));
@@ -129,7 +129,7 @@ TEST(RunReport, AReportThatCannotBeWrittenLeavesTheFileAndFolderAsTheyWere) {
   {
     hosts::RunReport report;
     ASSERT_TRUE(report.Open(taken, "gain_loop", "v", true, error)) << error;
-    ASSERT_TRUE(report.BeginRun(GainRun(0.5), error));
+    ASSERT_TRUE(report.BeginRun("gain_loop", GainRun(0.5), error));
     ASSERT_TRUE(report.Row(0, 0, 1, 0, error));
     // closing fails with the name and the reason,
     EXPECT_FALSE(report.Close(error));
