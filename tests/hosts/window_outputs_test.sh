@@ -14,27 +14,11 @@ dir=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/x_server.sh
 . "$here/x_server.sh"
-export LSAN_OPTIONS="suppressions=$here/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-for needed in Xvfb xdotool xprop; do
-  if ! command -v "$needed" >/dev/null 2>&1; then
-    echo "SKIPPED: $needed is missing (Debian packages xvfb, xdotool and x11-utils)"
-    exit 77
-  fi
-done
-
-rm -rf "$dir"
-mkdir -p "$dir"
-cd "$dir" || exit 2
-
-xvfb_pid=
+require_tools Xvfb xdotool xprop
+enter_fresh_folder "$dir"
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+end_at_exit pid
 start_x_server
 
 # start NAME PROGRAM ARGS...: runs PROGRAM in folder NAME; sets pid and window.

@@ -18,6 +18,43 @@ await() {
   return 1
 }
 
+# The window's leak checker (under the sanitizers) passes over what the X libraries keep.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# require_tools TOOL...: the test is skipped (status 77) when one of the tools is missing.
+require_tools() {
+  local needed
+  for needed in "$@"; do
+    if ! command -v "$needed" >/dev/null 2>&1; then
+      echo "SKIPPED: $needed is missing (Debian packages xvfb, xdotool, x11-utils, x11-xkb-utils)"
+      exit 77
+    fi
+  done
+}
+
+# enter_fresh_folder DIR: DIR made anew and the current folder.
+enter_fresh_folder() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cd "$1" || exit 2
+}
+
+# end_at_exit VARIABLE...: at the test's exit, the processes whose ids the variables hold then
+# and the X server are ended.
+end_at_exit() {
+  xvfb_pid=
+  end_at_exit_names=("$@")
+  trap end_at_exit_now EXIT
+}
+end_at_exit_now() {
+  local name
+  for name in "${end_at_exit_names[@]}"; do
+    [ -n "${!name:-}" ] && kill "${!name}" 2>/dev/null
+  done
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+
 # start_x_server [WIDTHxHEIGHT]: Xvfb (a screen of 1280x1024 unless given) chooses a free
 # display and writes its number once it accepts clients; sets xvfb_pid and DISPLAY, and the
 # window then goes to X11 whatever the environment says.
