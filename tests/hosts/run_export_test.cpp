@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "hosts/core/parameter_line.h"
 #include "tests/support/run_program.h"
@@ -43,6 +48,39 @@ TEST(ExactDecimal, IsTheShortestForm) {
   EXPECT_EQ(hosts::ExactDecimal(0.2 + 0.2 + 0.2), "0.6000000000000001");
   EXPECT_EQ(hosts::ExactDecimal(0.39990234375), "0.39990234375");
   EXPECT_EQ(hosts::ExactDecimal(-0.0), "-0");
+}
+
+// The form is the one std::to_chars gives, where the C++ library has it: over values of every
+// magnitude, the powers of two (where the spacing of doubles changes), and the decimals that a
+// user types.
+TEST(ExactDecimal, EqualsTheLibrarysShortestForm) {
+  std::vector<double> values;
+  std::mt19937_64 random(20240601);
+  for (int i = 0; i < 400000; ++i) {
+    std::uint64_t bits = random();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    const double p = std::ldexp(1.0, e);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL)});
+  }
+  for (int i = -200000; i <= 200000; ++i) {
+    values.push_back(i / 1000.0);
+    values.push_back(i * 1e-9);
+    values.push_back(static_cast<double>(i) * 1e15);
+  }
+  for (double p = 1; p < 1e300; p *= 10) values.insert(values.end(), {p, 1 / p, 3 * p});
+  int differing = 0;
+  for (double v : values) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const std::string expected(buffer, result.ptr);
+    const std::string got = hosts::ExactDecimal(v);
+    if (got != expected && ++differing <= 10) ADD_FAILURE() << expected << " given as " << got;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(RunComment, NamesTheModelTheSettingsAndEveryParameter) {
