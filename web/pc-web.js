@@ -12,6 +12,13 @@ function modifiersOf(event) {
       (event.metaKey ? 8 : 0) | (event.getModifierState("AltGraph") ? 16 : 0);
 }
 
+// Keys typed on one of the page's controls (a button, the 4:3 switch) are the control's: so
+// Tab and Enter work there as everywhere; the program takes the others.
+function onPageControl(event) {
+  const t = event.target;
+  return t instanceof Element && t.closest("button, input, select, textarea, a[href]") !== null;
+}
+
 // The PC key (code | scan << 8) for a keydown event (its code, key text and modifiers), from
 // the key table of the page's module, or -1 when the PC has none.
 function pcKeyOf(module, code, key, modifiers) {
@@ -94,6 +101,9 @@ class PcSession {
     this.onStatus = null;    // shows the line under the canvas
     this.onNote = null;      // tells what became of a saved screen
     this.savedScreens = 0;   // the screens saved so far (Ctrl+Alt+S)
+    this.onPaused = null;    // shows the pause ("NAME - paused"; "" once the program goes on)
+    this.onText = null;      // shows the screen's text (for the page's live region)
+    this.paused = false;
     // The pictures of the key script's snapshots, by the snapshot's name.
     this.snapshots = {};
     // The picture as the program handed it over (native pixels), the rectangles of it not drawn
@@ -141,6 +151,7 @@ class PcSession {
       if (!event.repeat) this.saveScreen();
       return;
     }
+    if (event.defaultPrevented || onPageControl(event)) return;
     const modifiers = modifiersOf(event);
     if (!this.keys) {
       // The key table turns it into the PC's key once the page's module is there.
@@ -191,6 +202,11 @@ class PcSession {
       case "frame": this.receive(m); break;
       case "status": if (this.onStatus) this.onStatus(m.text); break;
       case "keys": this.recordedKeys += m.piece; break;
+      case "paused":
+        this.paused = m.text !== "";
+        if (this.onPaused) this.onPaused(m.text);
+        break;
+      case "text": if (this.onText) this.onText(m.text); break;
       case "snapshot":
         if (this.picture) {
           this.snapshots[m.name] = new ImageData(new Uint8ClampedArray(this.picture.data),
@@ -263,6 +279,12 @@ class PcSession {
   // device pixels; at least 1, below which the page scrolls.
   fitZoom(width, height) {
     const ratio = window.devicePixelRatio || 1;
+    if (document.fullscreenElement === this.layout.frame) {
+      // The canvas alone on the screen.
+      const screen = this.layout.frame;
+      return Math.max(1, Math.floor(Math.min(screen.clientWidth * ratio / width,
+                                             screen.clientHeight * ratio / height) + 1e-6));
+    }
     const root = document.documentElement;
     const canvas = this.canvas.getBoundingClientRect();
     const frame = this.layout.frame.getBoundingClientRect();

@@ -30,6 +30,11 @@
 //     { type: "status", text }       the line under the picture (a simulator's parameters)
 //     { type: "keys", piece }        keys that entered the PC, as a key script
 //     { type: "snapshot", name }     the script's snapshot: the picture as drawn so far
+//     { type: "paused", text }       the program is paused ("NAME - paused"), or goes on ("")
+//     { type: "text", text }         the screen's text, as lines ending in "\n", when it changed:
+//                                    the text screen's, or the labels drawn on a graphics screen
+//     { type: "file", path, bytes }  a file the run wrote (--export), at the program's end; its
+//                                    bytes an ArrayBuffer, transferred
 //     { type: "print", text }        a line of standard output
 //     { type: "error", text }        a line of standard error (a runtime error's message)
 //     { type: "end", code }          the program ended with exit code `code`
@@ -118,6 +123,9 @@ function start({ program, args, control }) {
     showStatus: (text) => post({ type: "status", text }),
     recordKeys: (piece) => post({ type: "keys", piece }),
     snapshot: (name) => post({ type: "snapshot", name }),
+    showPaused: (text) => post({ type: "paused", text }),
+    showText: (text) => post({ type: "text", text }),
+    fileWritten: (path, bytes) => post({ type: "file", path, bytes }, [bytes]),
   };
   try {
     importScripts(program + ".js");

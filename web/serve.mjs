@@ -25,6 +25,7 @@ const MAX_QUEUED = 64;
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
   ".wasm": "application/wasm", ".png": "image/png", ".css": "text/css",
+  ".webmanifest": "application/manifest+json",
 };
 
 // The real path of the file that `url` names inside `root`, or the status to answer.

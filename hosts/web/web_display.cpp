@@ -14,6 +14,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,9 @@
 #include "hosts/core/displays.h"
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
+#include "hosts/outputs/snapshot.h"
 #include "hosts/window/window_view.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -53,6 +56,10 @@ EM_JS(int, JsAwaitPage, (), { return Module.pc.awaitPage(); });
 EM_JS(void, JsSnapshot, (const char* name), { Module.pc.snapshot(UTF8ToString(name)); });
 // The line under the canvas (a simulator's parameters).
 EM_JS(void, JsShowStatus, (const char* text), { Module.pc.showStatus(UTF8ToString(text)); });
+// The line that says the program is paused; empty once it goes on.
+EM_JS(void, JsShowPaused, (const char* text), { Module.pc.showPaused(UTF8ToString(text)); });
+// The text on the screen, as lines ending in line ends, for the page's live region.
+EM_JS(void, JsShowText, (const char* text), { Module.pc.showText(UTF8ToString(text)); });
 
 // What the page's key table (PcKeyOf, hosts/web/web_page.cpp) gives for the Pause key, which
 // the page hands on as it hands on every key: no stroke but the request to pause the program
@@ -107,6 +114,8 @@ class WebDisplay : public Display {
 
   void ShowStatus(std::string_view text) override { JsShowStatus(std::string(text).c_str()); }
 
+  void ShowPaused(std::string_view text) override { JsShowPaused(std::string(text).c_str()); }
+
   bool Snapshot(pc::Machine& machine, std::string_view path, std::string& error) override {
     const std::string name(path);
     if (snapshots_.size() >= kMaxSnapshots && !snapshots_.contains(name)) {
@@ -155,6 +164,40 @@ class WebDisplay : public Display {
     }
     JsPresent(rgba_.data(), rects_.data(), static_cast<int>(spans_.size()), shown_.width,
               shown_.height, shown_.border);
+    ShowText(machine);
+  }
+
+  // The screen's text, when it changed: the text screen's lines as its .txt snapshot has them;
+  // on a graphics screen the lines of the characters that the program drew as text (its labels),
+  // from the top, each line's characters from the left, a space where a character's width or
+  // more lies between two.
+  void ShowText(const pc::Machine& machine) {
+    std::string text;
+    if (machine.Mode() == pc::VideoMode::kText) {
+      text = TextSnapshot(machine.Text());
+    } else {
+      if (machine.DrawnText() == drawn_ && !text_.empty()) return;
+      drawn_ = machine.DrawnText();
+      text = DrawnLines(drawn_);
+    }
+    if (text == text_) return;
+    text_ = text;
+    JsShowText(text_.c_str());
+  }
+
+  static std::string DrawnLines(std::vector<pc::DrawnChar> chars) {
+    std::sort(chars.begin(), chars.end(), [](const pc::DrawnChar& a, const pc::DrawnChar& b) {
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    constexpr int kCharWidth = 8;
+    std::string text;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const bool first = i == 0 || chars[i].y != chars[i - 1].y;
+      if (!first && chars[i].x - chars[i - 1].x >= 2 * kCharWidth) text += ' ';
+      pc::AppendUtf8(text, pc::Cp437ToUnicode(chars[i].code));
+      if (i + 1 == chars.size() || chars[i + 1].y != chars[i].y) text += '\n';
+    }
+    return text;
   }
 
   // Brings shown_ up to date with the screen and sets spans_ to the rectangles in which it
@@ -188,6 +231,8 @@ class WebDisplay : public Display {
   std::vector<int> rects_;          // the same as x, y, w, h for the page
   std::vector<std::uint8_t> rgba_;  // their pixels, one rectangle after the other
   std::set<std::string, std::less<>> snapshots_;
+  std::vector<pc::DrawnChar> drawn_;  // the drawn characters that text_ was made of
+  std::string text_;                  // the screen's text as last handed over
 };
 
 }  // namespace

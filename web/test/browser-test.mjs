@@ -533,6 +533,254 @@ const CASES = [
       if (p.text.length < name.length + 20) throw new Error(name + " has no line on what it shows");
     }
   }],
+  ["page: Pause holds the program until the next key, which it does not see", async (page, base) => {
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const headless = spawnSync(join(nativeBin, "console_probe"),
+                               ["--headless", "--keys", "ka{Pause}bc{snap:" + join(dir, "p.png") +
+                                "}"], { encoding: "utf8" });
+    if (headless.status !== 124) throw new Error("headless: " + headless.stderr);
+    await startProgram(page, base, "console_probe");
+    await page.keyboard.type("ka");
+    await waitIdle(page);
+    await page.keyboard.press("Pause");
+    await page.waitForFunction(() => document.getElementById("status").textContent ===
+                                     "console_probe - paused", null, { timeout: 20000 });
+    await page.keyboard.type("b");
+    await page.waitForFunction(() => document.getElementById("status").textContent ===
+                                     "console_probe: running", null, { timeout: 20000 });
+    await page.keyboard.type("c");
+    await waitIdle(page);
+    compare(await canvasPixels(page), readPng(join(dir, "p.png")), "console_probe after the pause");
+  }],
+  ["page: while paused the clock stands still and the program sleeps", async (page, base) => {
+    await startProgram(page, base, "vga_boxes");
+    await page.waitForFunction(() => window.pcSession.frames > 10, null, { timeout: 20000 });
+    await page.keyboard.press("Pause");
+    await page.waitForFunction(() => window.pcSession.paused, null, { timeout: 20000 });
+    const look = () => page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let h = 0;
+      for (let j = 0; j < d.length; j += 4) h = (h * 31 + d[j] + d[j + 1] * 7 + d[j + 2] * 13) | 0;
+      return { h, received: window.pcSession.received,
+               asleep: Atomics.load(window.pcSession.control, PcProtocol.WAITING) };
+    });
+    await new Promise((r) => setTimeout(r, 300));
+    const before = await look();
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await look();
+    if (before.h !== after.h || before.received !== after.received || after.asleep !== 1) {
+      throw new Error("paused: " + JSON.stringify([before, after]));
+    }
+    if (await page.textContent("#status") !== "vga_boxes - paused") {
+      throw new Error("the status shows " + await page.textContent("#status"));
+    }
+    // The key that ends the pause does not end the animation, as any other key does.
+    await page.keyboard.press("x");
+    await page.waitForFunction((r) => window.pcSession.received > r + 10, after.received,
+                               { timeout: 20000 });
+    if (await page.evaluate(() => document.body.dataset.state) !== "running") {
+      throw new Error("the key that ended the pause reached the program");
+    }
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+  }],
+  ["page: Save picture and Ctrl+Alt+S save the headless snapshot's pixels", async (page, base) => {
+    for (const [program, keys, typed] of [
+      ["gain_loop", "0.5{Enter}10{Enter}1{Enter}sn", "0.5\n10\n1\nsn"],
+      ["vehicles", "", ""], ["dac_ramp", "a", "a"]]) {
+      const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+      spawnSync(join(nativeBin, program),
+                ["--headless", "--keys", keys + "{snap:" + join(dir, "s.png") + "}"]);
+      await startProgram(page, base, program);
+      await page.keyboard.type(typed);
+      await waitIdle(page);
+      const expected = readPng(join(dir, "s.png"));
+      for (const [how, name] of [["keys", program + "-001.png"], ["button", program + "-002.png"]]) {
+        const [download] = await Promise.all([
+          page.waitForEvent("download"),
+          how === "keys" ? page.keyboard.press("Control+Alt+s") : page.click("#save-picture")]);
+        if (download.suggestedFilename() !== name) {
+          throw new Error(program + " saved as " + download.suggestedFilename());
+        }
+        compare(readPng(await download.path()), expected, program + " " + how);
+        await page.waitForFunction((t) => document.getElementById("note").textContent === t,
+                                   "saved " + name, { timeout: 20000 });
+      }
+      // The keys were the page's: the program saw none of them.
+      const keysSeen = await page.evaluate(() => window.pcSession.recordedKeys);
+      if (/Alt/.test(keysSeen) ||
+          await page.evaluate(() => window.pcSession.keysWaiting) !== 0) {
+        throw new Error(program + ": the program got keys " + keysSeen);
+      }
+    }
+  }],
+  ["page: Save run data saves the bytes of --export for the same keys", async (page, base) => {
+    const keys = "0.1{Enter}20{Enter}1{Enter}sj{F2}{F6}r";
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "relay_loop"),
+              ["--headless", "--keys", keys, "--export", join(dir, "run.csv")]);
+    const expected = readFileSync(join(dir, "run.csv"));
+    await startProgram(page, base, "relay_loop");
+    if (!(await page.isVisible("#save-run"))) throw new Error("no Save run data");
+    for (const step of parseScript(keys)) {
+      if (step.type !== undefined) await page.keyboard.type(step.type);
+      else await page.keyboard.press(step.press);
+    }
+    await waitIdle(page);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-run")]);
+    const saved = readFileSync(await download.path());
+    if (download.suggestedFilename() !== "relay_loop-001.csv") {
+      throw new Error("saved as " + download.suggestedFilename());
+    }
+    if (!saved.equals(expected)) {
+      throw new Error("the run data differ: " + saved.length + " bytes, --export " +
+                      expected.length + "; begins " + JSON.stringify(saved.subarray(0, 200).toString()));
+    }
+    if (expected.toString().split("\n# run ").length !== 4) throw new Error("not three runs");
+    // The demonstrations have no run data.
+    await startProgram(page, base, "vehicles");
+    if (await page.isVisible("#save-run")) throw new Error("Save run data for vehicles");
+  }],
+  ["page: fullscreen shows the canvas alone at the largest whole zoom, keys reach the program", async (page, base) => {
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "console_probe"),
+              ["--headless", "--keys", "k{Esc}x{snap:" + join(dir, "f.png") + "}"]);
+    await startProgram(page, base, "console_probe");
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => document.fullscreenElement &&
+                                     document.fullscreenElement.id === "frame", null,
+                               { timeout: 20000 });
+    await page.keyboard.type("k");
+    await page.keyboard.press("Escape");
+    await page.keyboard.type("x");
+    await waitIdle(page);
+    compare(await canvasPixels(page), readPng(join(dir, "f.png")), "console_probe in fullscreen");
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const got = await page.evaluate(() => {
+      const c = document.getElementById("canvas").getBoundingClientRect();
+      const f = document.getElementById("frame");
+      return { css: c.width, cssHeight: c.height, width: f.clientWidth, height: f.clientHeight,
+               pixels: document.getElementById("canvas").width, ratio: devicePixelRatio };
+    });
+    const zoom = got.css * got.ratio / got.pixels;
+    const rows = got.cssHeight / got.css * got.pixels;  // the picture's height as shown
+    if (zoom !== Math.floor(zoom) || got.css > got.width || got.cssHeight > got.height ||
+        (got.css + got.css / zoom <= got.width && got.cssHeight + got.cssHeight / zoom <= got.height)) {
+      throw new Error("fullscreen zoom " + zoom + ": " + JSON.stringify(got) + " " + rows);
+    }
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 20000 });
+    await expectFitted(page, "after fullscreen");
+    if (/Alt/.test(await page.evaluate(() => window.pcSession.recordedKeys))) {
+      throw new Error("Alt+Enter reached the program");
+    }
+  }],
+  ["page: the live region holds the text screen's lines as the .txt snapshot has them", async (page, base) => {
+    for (const [program, keys, typed] of [
+      ["vehicles", "", ""], ["gain_loop", "0.5{Enter}10{Enter}", "0.5\n10\n"],
+      ["console_probe", "k{F1}a", null]]) {
+      const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+      spawnSync(join(nativeBin, program),
+                ["--headless", "--keys", keys + "{snap:" + join(dir, "s.txt") + "}"]);
+      await startProgram(page, base, program);
+      if (typed === null) {
+        await page.keyboard.type("k");
+        await page.keyboard.press("F1");
+        await page.keyboard.type("a");
+      } else {
+        await page.keyboard.type(typed);
+      }
+      await waitIdle(page);
+      const expected = readFileSync(join(dir, "s.txt"), "utf8");
+      await page.waitForFunction((t) => window.pcTools.screenText() === t, expected,
+                                 { timeout: 5000 }).catch(() => {});
+      const got = await page.evaluate(() => window.pcTools.screenText());
+      if (got !== expected) {
+        throw new Error(program + " " + keys + ": the live region holds " + JSON.stringify(got) +
+                        ", the snapshot " + JSON.stringify(expected));
+      }
+      const live = await page.getAttribute("#screen-text", "aria-live");
+      if (live !== "polite") throw new Error("aria-live " + live);
+    }
+    // A graphics screen: the labels that the program drew.
+    await startProgram(page, base, "gain_loop");
+    await page.keyboard.type("0.5\n10\n1\nsn");
+    await waitIdle(page);
+    const drawn = await page.evaluate(() => window.pcTools.screenText());
+    if (!/\d/.test(drawn) || drawn.split("\n").length < 3) {
+      throw new Error("the live region on the plot holds " + JSON.stringify(drawn));
+    }
+  }],
+  ["page: no accessibility violations of level A or AA, every control by keyboard", async (page, base) => {
+    const axe = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "node_modules",
+                                  "axe-core", "axe.min.js"), "utf8");
+    const check = async (label) => {
+      await page.addScriptTag({ content: axe });
+      const violations = await page.evaluate(async () => (await window.axe.run(document, {
+        runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+      })).violations.map((v) => v.id + " (" + v.nodes.map((n) => n.target.join(" ")).join(", ") + ")"));
+      if (violations.length) throw new Error(label + ": " + violations.join("; "));
+    };
+    await page.goto(base + "index.html");
+    await check("the program list");
+    for (const program of ["relay_loop", "vehicles"]) {
+      await startProgram(page, base, program);
+      await check(program + " running");
+    }
+    // Ctrl+Alt+B moves to the buttons; Tab goes from one to the next, with a visible focus;
+    // Enter uses the one focused.
+    await page.keyboard.press("Control+Alt+b");
+    const seen = [];
+    for (let i = 0; i < 6; ++i) {
+      seen.push(await page.evaluate(() => {
+        const e = document.activeElement;
+        return e.id + ":" + getComputedStyle(e).outlineStyle;
+      }));
+      await page.keyboard.press("Tab");
+    }
+    for (const id of ["again", "save-keys", "save-picture", "fullscreen", "aspect"]) {
+      if (!seen.includes(id + ":solid")) throw new Error("by Tab: " + seen.join(", "));
+    }
+    await page.keyboard.press("Control+Alt+b");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.keyboard.press("Enter")]);
+    if (download.suggestedFilename() !== "vehicles-001.png") {
+      throw new Error("Enter on Save picture saved " + download.suggestedFilename());
+    }
+  }],
+  ["page: without the server a visited page still starts every program", async (page) => {
+    const own = await serve(webDir, 0);
+    const url = "http://127.0.0.1:" + own.address().port + "/index.html";
+    await page.goto(url);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r));
+      }
+    });
+    own.close();
+    own.closeAllConnections();
+    // Requests that fail now are the point of this case.
+    page.problems.length = 0;
+    page.removeAllListeners("requestfailed");
+    await page.reload();
+    for (const program of ["integrator_loop", "relay_loop", "deadtime_loop", "gain_loop",
+                           "vga_boxes", "vga_scroll", "dac_ramp", "vehicles"]) {
+      await page.click("#run-" + program);
+      await page.waitForFunction((p) => window.pcSession && window.pcSession.name === p &&
+                                        window.pcSession.frames > 0, program, { timeout: 20000 });
+    }
+    const pictures = await page.evaluate(() => [...document.querySelectorAll("#programs img")]
+                                                   .filter((i) => i.naturalWidth === 640).length);
+    if (pictures !== 8) throw new Error(pictures + " pictures shown offline");
+    const manifest = await page.evaluate(async () =>
+      (await fetch(document.querySelector("link[rel=manifest]").href)).json());
+    if (!manifest.icons.some((i) => i.sizes === "256x256")) throw new Error("no icon of 256");
+  }],
 ];
 
 // The canvas holds `width` x `height` pixels and shows them at `cssWidth` x `cssHeight`, inside

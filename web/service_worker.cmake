@@ -1,0 +1,20 @@
+# Writes the page's service worker (OUTPUT) from its source (INPUT): the files of the page in
+# DIR that it keeps (FILES, names relative to DIR) and the version of this build, a hash of
+# their contents, so that a build that changes any of them replaces the stored copy.
+set(contents "")
+set(names "")
+foreach(file IN LISTS FILES)
+  if(NOT EXISTS ${DIR}/${file})
+    continue()
+  endif()
+  file(SHA256 ${DIR}/${file} hash)
+  string(APPEND contents "${file} ${hash}\n")
+  if(names)
+    string(APPEND names ", ")
+  endif()
+  string(APPEND names "\"${file}\"")
+endforeach()
+string(SHA256 version "${contents}")
+string(SUBSTRING ${version} 0 16 PC_WEB_VERSION)
+set(PC_WEB_FILES "${names}")
+configure_file(${INPUT} ${OUTPUT} @ONLY)
