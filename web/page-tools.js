@@ -1,6 +1,7 @@
 // The tools of the page around the running program, as the window has them: "Save picture"
-// (as Ctrl+Alt+S does, PcSession.saveScreen), "Save run data" for the simulators, fullscreen (Alt+Enter), the pause shown in
-// the status line, and the screen's text in a live region for screen readers.
+// (as Ctrl+Alt+S does, PcSession.saveScreen), "Record animation" (Ctrl+Alt+C), "Save run data"
+// for the simulators, fullscreen (Alt+Enter), and the screen's text in a live region for
+// screen readers.
 //
 // The page (index.html) attaches them once with attachPageTools(); they act on the session
 // that runs at the time of the key or the click.
@@ -106,6 +107,36 @@ function attachPageTools(page) {
     }
   }
 
+  // The capture of the session's frames: started and stopped in the worker, which hands over
+  // the GIF at the stop or at the program's end.
+  let captureName = null;
+  function toggleCapture() {
+    const session = page.session();
+    if (!session || !session.running) return;
+    if (captureName) {
+      session.toggleCapture();
+      page.note("finishing " + captureName + " \u2026");
+      return;
+    }
+    captureName = freshName(session.name, "gif");
+    const name = captureName;
+    session.onFile = (path, bytes) => {
+      if (path !== "/capture.gif") return;
+      download(new Blob([bytes], { type: "image/gif" }), name);
+      page.note("saved " + name);
+      captureName = null;
+      page.recording(false);
+    };
+    session.toggleCapture();
+    page.note("capturing to " + name);
+    page.recording(true);
+  }
+  // A new session has no capture running.
+  function forgetCapture() {
+    captureName = null;
+    page.recording(false);
+  }
+
   // The canvas alone, at the largest whole zoom of the screen; the keyboard locked to the page
   // where the browser offers it, so that Esc reaches the program (a held Esc leaves).
   async function toggleFullscreen() {
@@ -133,13 +164,15 @@ function attachPageTools(page) {
 
   e.savePicture.onclick = () => { refocus(); savePicture(); };
   e.saveRun.onclick = () => { refocus(); saveRunData(); };
+  e.record.onclick = () => { refocus(); toggleCapture(); };
   e.fullscreen.onclick = () => { refocus(); toggleFullscreen(); };
 
   // The page's own keys come first, before the program sees a key.
   window.addEventListener("keydown", (event) => {
     const ctrlAlt = event.ctrlKey && event.altKey && !event.shiftKey && !event.metaKey;
     let action = null;
-    if (ctrlAlt && event.code === "KeyB") action = () => e.firstControl.focus();
+    if (ctrlAlt && event.code === "KeyC") action = toggleCapture;
+    else if (ctrlAlt && event.code === "KeyB") action = () => e.firstControl.focus();
     else if (event.altKey && !event.ctrlKey && !event.metaKey && event.code === "Enter") {
       action = toggleFullscreen;
     }
@@ -153,6 +186,7 @@ function attachPageTools(page) {
     // The session's messages for the tools.
     text(text) { showScreenText(e.screenText, text); },
     clearText() { showScreenText(e.screenText, ""); },
+    forgetCapture,
     screenText: () => screenTextOf(e.screenText),
   };
 }

@@ -103,6 +103,7 @@ class PcSession {
     this.savedScreens = 0;   // the screens saved so far (Ctrl+Alt+S)
     this.onPaused = null;    // shows the pause ("NAME - paused"; "" once the program goes on)
     this.onText = null;      // shows the screen's text (for the page's live region)
+    this.onFile = null;      // takes a file of the run: (path, bytes)
     this.paused = false;
     // The pictures of the key script's snapshots, by the snapshot's name.
     this.snapshots = {};
@@ -175,6 +176,13 @@ class PcSession {
     Atomics.notify(c, P.KEY_WRITE);
   }
 
+  // Starts a capture of the program's frames into an animated GIF, or ends the running one,
+  // whose file then arrives through onFile as "/capture.gif": in the ring, in the order of the
+  // keys typed around it.
+  toggleCapture() {
+    this.type(PcProtocol.CAPTURE_KEY);
+  }
+
   start(args) {
     this.running = true;
     this.worker = new Worker("pc-worker.js");
@@ -207,6 +215,7 @@ class PcSession {
         if (this.onPaused) this.onPaused(m.text);
         break;
       case "text": if (this.onText) this.onText(m.text); break;
+      case "file": if (this.onFile) this.onFile(m.path, m.bytes); break;
       case "snapshot":
         if (this.picture) {
           this.snapshots[m.name] = new ImageData(new Uint8ClampedArray(this.picture.data),

@@ -14,7 +14,9 @@
 //     STOP        1 once the page has stopped the program (the page writes it, then notifies
 //                 KEY_WRITE and DRAWN): the program ends at its next contact with the page,
 //                 at once, rather than when the browser gets round to ending the worker
-//     RING ...    RING_SIZE slots: key n is in slot RING + n % RING_SIZE, as code | scan << 8
+//     RING ...    RING_SIZE slots: key n is in slot RING + n % RING_SIZE, as code | scan << 8;
+//                 or PAUSE_KEY, the Pause key; or CAPTURE_KEY: a capture starts, or the running
+//                 one ends and its file comes as a message of type "file", "/capture.gif"
 //   The page writes a key's slot, then adds 1 to KEY_WRITE and notifies KEY_WRITE; a full ring
 //   (KEY_WRITE - KEY_READ == RING_SIZE) drops the key, as a full keyboard buffer does. The page
 //   stores DRAWN and notifies it at the animation frame that drew a frame.
@@ -33,8 +35,9 @@
 //     { type: "paused", text }       the program is paused ("NAME - paused"), or goes on ("")
 //     { type: "text", text }         the screen's text, as lines ending in "\n", when it changed:
 //                                    the text screen's, or the labels drawn on a graphics screen
-//     { type: "file", path, bytes }  a file the run wrote (--export), at the program's end; its
-//                                    bytes an ArrayBuffer, transferred
+//     { type: "file", path, bytes }  a file the run wrote: the export (--export) at the program's
+//                                    end, a capture at its end; the bytes an ArrayBuffer,
+//                                    transferred
 //     { type: "print", text }        a line of standard output
 //     { type: "error", text }        a line of standard error (a runtime error's message)
 //     { type: "end", code }          the program ended with exit code `code`
@@ -45,7 +48,7 @@
 // The page loads this file too, for these.
 const PcProtocol = {
   KEY_WRITE: 0, KEY_READ: 1, DRAWN: 2, POSTED: 3, WAITING: 4, STOP: 5, RING: 16, RING_SIZE: 64,
-  CONTROL_WORDS: 16 + 64,
+  CONTROL_WORDS: 16 + 64, PAUSE_KEY: 0x10000, CAPTURE_KEY: 0x10001,
 };
 const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, STOP, RING, RING_SIZE } = PcProtocol;
 

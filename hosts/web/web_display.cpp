@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
 #include "hosts/outputs/snapshot.h"
+#include "hosts/web/web_files.h"
 #include "hosts/window/window_view.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -65,6 +67,11 @@ EM_JS(void, JsShowText, (const char* text), { Module.pc.showText(UTF8ToString(te
 // the page hands on as it hands on every key: no stroke but the request to pause the program
 // until the next key.
 constexpr int kPauseKey = 0x10000;
+// What the page puts into the ring for its "Record animation" (Ctrl+Alt+C): a capture starts,
+// or the running one ends and the page gets its file; in the order of the keys around it.
+constexpr int kCaptureKey = 0x10001;
+// The capture's file in the worker's memory.
+constexpr const char* kCapturePath = "/capture.gif";
 
 constexpr int kKeyWaiting = 1;
 constexpr int kPageReady = 2;
@@ -110,7 +117,11 @@ class WebDisplay : public Display {
     TakeKeys(session, machine);
   }
 
-  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override { Show(machine); }
+  void End(Session&, pc::Machine& machine, const pc::Termination*, int) override {
+    Show(machine);
+    // The session has finished the capture with the program's end.
+    if (capturing_) HandCapture();
+  }
 
   void ShowStatus(std::string_view text) override { JsShowStatus(std::string(text).c_str()); }
 
@@ -136,9 +147,35 @@ class WebDisplay : public Display {
         session.Pause();
         continue;
       }
+      if (key == kCaptureKey) {
+        ToggleCapture(session, machine);
+        continue;
+      }
       session.Type(machine, pc::KeyStroke{static_cast<std::uint8_t>(key),
                                           static_cast<std::uint8_t>(key >> 8)});
     }
+  }
+
+  void ToggleCapture(Session& session, pc::Machine& machine) {
+    std::string error;
+    if (capturing_) {
+      if (!session.StopCapture(machine, error)) {
+        throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, error};
+      }
+      HandCapture();
+      return;
+    }
+    if (!session.StartCapture(machine, kCapturePath, error)) {
+      throw pc::Termination{pc::EndKind::kSessionEnd, 2, {}, error};
+    }
+    capturing_ = true;
+  }
+
+  // The finished capture to the page; the worker's memory keeps no copy.
+  void HandCapture() {
+    capturing_ = false;
+    web::HandFileToPage(kCapturePath);
+    std::remove(kCapturePath);
   }
 
   // Renders the screen and hands the page what changed since the picture before, also when
@@ -233,6 +270,7 @@ class WebDisplay : public Display {
   std::set<std::string, std::less<>> snapshots_;
   std::vector<pc::DrawnChar> drawn_;  // the drawn characters that text_ was made of
   std::string text_;                  // the screen's text as last handed over
+  bool capturing_ = false;            // the page's capture runs
 };
 
 }  // namespace

@@ -616,6 +616,47 @@ const CASES = [
       }
     }
   }],
+  ["page: Record animation and Ctrl+Alt+C capture the headless --capture frames", async (page, base) => {
+    // dac_ramp waits for a key at each of its pictures, so that a capture started at its first
+    // picture holds every frame that the headless capture of the same keys holds.
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    spawnSync(join(nativeBin, "dac_ramp"),
+              ["--headless", "--keys", "abc", "--capture", join(dir, "h.gif")]);
+    const expected = readFileSync(join(dir, "h.gif"));
+    await startProgram(page, base, "dac_ramp");
+    await waitIdle(page);
+    await page.keyboard.press("Control+Alt+c");
+    await page.waitForFunction(() => document.getElementById("note").textContent ===
+                                     "capturing to dac_ramp-001.gif", null, { timeout: 20000 });
+    if (await page.getAttribute("#record", "aria-pressed") !== "true") {
+      throw new Error("the button does not show the recording");
+    }
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.keyboard.type("abc")]);
+    const saved = readFileSync(await download.path());
+    if (download.suggestedFilename() !== "dac_ramp-001.gif") {
+      throw new Error("saved as " + download.suggestedFilename());
+    }
+    if (!saved.equals(expected)) {
+      throw new Error("the capture differs: " + saved.length + " bytes, headless " + expected.length);
+    }
+    // Started and stopped by the button: a GIF of the animation's frames, with the keys the
+    // program's alone.
+    await startProgram(page, base, "vga_boxes");
+    await page.click("#record");
+    await page.waitForFunction(() => window.pcSession.frames > 30, null, { timeout: 20000 });
+    const [second] = await Promise.all([page.waitForEvent("download"), page.click("#record")]);
+    const gif = readFileSync(await second.path());
+    const images = gif.toString("latin1").split("\x00\x2c").length - 1;
+    if (second.suggestedFilename() !== "vga_boxes-001.gif" ||
+        gif.subarray(0, 6).toString() !== "GIF89a" || images < 10) {
+      throw new Error(second.suggestedFilename() + ": " + gif.length + " bytes, " + images +
+                      " images");
+    }
+    if (await page.evaluate(() => document.body.dataset.state) !== "running") {
+      throw new Error("the capture's keys reached vga_boxes");
+    }
+  }],
   ["page: Save run data saves the bytes of --export for the same keys", async (page, base) => {
     const keys = "0.1{Enter}20{Enter}1{Enter}sj{F2}{F6}r";
     const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
@@ -733,19 +774,22 @@ const CASES = [
     // Enter uses the one focused.
     await page.keyboard.press("Control+Alt+b");
     const seen = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < 8; ++i) {
       seen.push(await page.evaluate(() => {
         const e = document.activeElement;
         return e.id + ":" + getComputedStyle(e).outlineStyle;
       }));
       await page.keyboard.press("Tab");
     }
-    for (const id of ["again", "save-keys", "save-picture", "fullscreen", "aspect"]) {
+    for (const id of ["again", "save-keys", "save-picture", "record", "fullscreen", "aspect"]) {
       if (!seen.includes(id + ":solid")) throw new Error("by Tab: " + seen.join(", "));
     }
     await page.keyboard.press("Control+Alt+b");
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
+    if (await page.evaluate(() => document.activeElement.id) !== "save-picture") {
+      throw new Error("Tab reached " + await page.evaluate(() => document.activeElement.id));
+    }
     const [download] = await Promise.all([page.waitForEvent("download"),
                                           page.keyboard.press("Enter")]);
     if (download.suggestedFilename() !== "vehicles-001.png") {
