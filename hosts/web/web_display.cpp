@@ -212,10 +212,12 @@ class WebDisplay : public Display {
     std::string text;
     if (machine.Mode() == pc::VideoMode::kText) {
       text = TextSnapshot(machine.Text());
+      textFromDrawn_ = false;
     } else {
-      if (machine.DrawnText() == drawn_ && !text_.empty()) return;
+      if (textFromDrawn_ && machine.DrawnText() == drawn_) return;
       drawn_ = machine.DrawnText();
       text = DrawnLines(drawn_);
+      textFromDrawn_ = true;
     }
     if (text == text_) return;
     text_ = text;
@@ -270,6 +272,7 @@ class WebDisplay : public Display {
   std::set<std::string, std::less<>> snapshots_;
   std::vector<pc::DrawnChar> drawn_;  // the drawn characters that text_ was made of
   std::string text_;                  // the screen's text as last handed over
+  bool textFromDrawn_ = false;        // text_ is made of drawn_ (a graphics screen's)
   bool capturing_ = false;            // the page's capture runs
 };
 
