@@ -605,7 +605,7 @@ const CASES = [
           throw new Error(program + " saved as " + download.suggestedFilename());
         }
         compare(readPng(await download.path()), expected, program + " " + how);
-        await page.waitForFunction((t) => document.getElementById("note").textContent === t,
+        await page.waitForFunction((t) => window.noted(t),
                                    "saved " + name, { timeout: 20000 });
       }
       // The keys were the page's: the program saw none of them.
@@ -626,8 +626,8 @@ const CASES = [
     await startProgram(page, base, "dac_ramp");
     await waitIdle(page);
     await page.keyboard.press("Control+Alt+c");
-    await page.waitForFunction(() => document.getElementById("note").textContent ===
-                                     "capturing to dac_ramp-001.gif", null, { timeout: 20000 });
+    await page.waitForFunction(() => window.noted("capturing to dac_ramp-001.gif"), null,
+                               { timeout: 20000 });
     if (await page.getAttribute("#record", "aria-pressed") !== "true") {
       throw new Error("the button does not show the recording");
     }
