@@ -105,6 +105,8 @@ class PcSession {
     this.onText = null;      // shows the screen's text (for the page's live region)
     this.onFile = null;      // takes a file of the run: (path, bytes)
     this.paused = false;
+    this.onRun = null;       // the run panel: takes the messages "run" and "samples"
+    this.runs = true;        // false: the worker sends no samples (the run panel is off)
     // The pictures of the key script's snapshots, by the snapshot's name.
     this.snapshots = {};
     // The picture as the program handed it over (native pixels), the rectangles of it not drawn
@@ -153,6 +155,9 @@ class PcSession {
       return;
     }
     if (event.defaultPrevented || onPageControl(event)) return;
+    // A number typed into a field of the page (the run panel's) stays there.
+    const target = event.target;
+    if (target instanceof HTMLInputElement && target.type !== "checkbox") return;
     const modifiers = modifiersOf(event);
     if (!this.keys) {
       // The key table turns it into the PC's key once the page's module is there.
@@ -192,7 +197,7 @@ class PcSession {
       this.fail(event.message || "the program's worker failed");
     };
     this.worker.postMessage({ type: "start", program: this.name, args: args || [],
-                              control: this.control.buffer });
+                              control: this.control.buffer, runs: this.runs });
     loadPageModule().then((module) => {
       if (this.disposed) return;
       this.keys = module;
@@ -221,6 +226,10 @@ class PcSession {
           this.snapshots[m.name] = new ImageData(new Uint8ClampedArray(this.picture.data),
                                                  this.picture.width, this.picture.height);
         }
+        break;
+      case "run":
+      case "samples":
+        if (this.onRun) this.onRun(m);
         break;
       case "print": console.log(this.name + ": " + m.text); break;
       case "error":

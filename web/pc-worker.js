@@ -22,7 +22,8 @@
 //   stores DRAWN and notifies it at the animation frame that drew a frame.
 //
 //   Page to worker (postMessage), once:
-//     { type: "start", program: NAME, args: [...], control: SharedArrayBuffer }
+//     { type: "start", program: NAME, args: [...], control: SharedArrayBuffer, runs }
+//         `runs` false: no messages "samples" (the run panel is off)
 //   Worker to page (postMessage), in the program's order:
 //     { type: "frame", rects, width, height, border, pixels }
 //         the rectangles of the width x height picture that changed (`rects` holds x, y, w, h
@@ -40,8 +41,22 @@
 //                                    transferred
 //     { type: "print", text }        a line of standard output
 //     { type: "error", text }        a line of standard error (a runtime error's message)
+//     { type: "run", number, program, settings }
+//         a simulator's run begins: its number in the session, and `settings` as
+//         { sampleTime, timeRange, ampFactor, excitation, parameters: [{ name, value, unit }] }
+//     { type: "samples", number, samples }
+//         the run's next samples as a Float64Array (transferred) of k, t, u, y for each, in
+//         batches that travel before each picture; a long run thinned in the worker
+//         (hosts/web/web_runs.h), each sample kept with its own k
 //     { type: "end", code }          the program ended with exit code `code`
 //     { type: "failed", text }       the module could not be loaded or started
+//
+//   A worker may instead compute one run of a simulator without drawing it and without running
+//   the program (the run panel's finer-sampled comparison, workbench/program.cpp):
+//     page to worker, once: { type: "compute", program: NAME, settings } (`settings` as in
+//         the message "run", its parameters in the same order)
+//     worker to page: { type: "computed", samples } as many times as needed (as "samples"),
+//         then { type: "computed-end" }, or { type: "failed", text }
 //   New kinds of message may be added; each side passes over the kinds it does not know.
 "use strict";
 
@@ -55,7 +70,13 @@ const { KEY_WRITE, KEY_READ, DRAWN, POSTED, WAITING, STOP, RING, RING_SIZE } = P
 if (typeof importScripts === "function") {
   self.onmessage = (event) => {
     const message = event.data;
-    if (!message || message.type !== "start") return;
+    if (!message) return;
+    if (message.type === "compute") {
+      self.onmessage = null;
+      compute(message);
+      return;
+    }
+    if (message.type !== "start") return;
     self.onmessage = null;
     start(message);
   };
@@ -71,7 +92,7 @@ if (typeof importScripts === "function") {
   });
 }
 
-function start({ program, args, control }) {
+function start({ program, args, control, runs }) {
   const post = (message, transfer) => self.postMessage(message, transfer || []);
   if (!/^[a-z_]+$/.test(program)) {
     post({ type: "failed", text: "no such program" });
@@ -129,6 +150,20 @@ function start({ program, args, control }) {
     showPaused: (text) => post({ type: "paused", text }),
     showText: (text) => post({ type: "text", text }),
     fileWritten: (path, bytes) => post({ type: "file", path, bytes }, [bytes]),
+    // The run panel's messages (hosts/web/web_runs.h).
+    wantsRuns: runs !== false,
+    beginRun(number, program, sampleTime, timeRange, ampFactor, excitation, values, names) {
+      const parameters = values.map((value, i) => {
+        const [name, unit] = names[i].split(" ");
+        return { name, value, unit: unit || "" };
+      });
+      post({ type: "run", number, program,
+             settings: { sampleTime, timeRange, ampFactor, excitation, parameters } });
+    },
+    samples(number, view) {
+      const samples = view.slice();
+      post({ type: "samples", number, samples }, [samples.buffer]);
+    },
   };
   try {
     importScripts(program + ".js");
@@ -145,4 +180,40 @@ function start({ program, args, control }) {
     printErr: (text) => post({ type: "error", text }),
     onExit: (code) => post({ type: "end", code }),
   });
+}
+
+// One run of a simulator's loop computed without drawing, as the program's module computes it.
+function compute({ program, settings }) {
+  const post = (message, transfer) => self.postMessage(message, transfer || []);
+  if (!/^[a-z_]+$/.test(program)) {
+    post({ type: "failed", text: "no such program" });
+    return;
+  }
+  try {
+    importScripts(program + ".js");
+  } catch (e) {
+    post({ type: "failed", text: "cannot load " + program + ".js" });
+    return;
+  }
+  const factory = self.PcProgram;
+  self.PcProgram = undefined;
+  const request = Object.assign({}, settings, {
+    samples(view) {
+      const samples = view.slice();
+      post({ type: "computed", samples }, [samples.buffer]);
+    },
+  });
+  factory({
+    noInitialRun: true,
+    compute: request,
+    print: () => {},
+    printErr: (text) => post({ type: "error", text }),
+  }).then((module) => {
+    if (typeof module._PcComputeRun !== "function") {
+      post({ type: "failed", text: program + " computes no runs" });
+      return;
+    }
+    module._PcComputeRun();
+    post({ type: "computed-end" });
+  }, (error) => post({ type: "failed", text: String(error && error.message || error) }));
 }

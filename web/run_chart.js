@@ -7,10 +7,11 @@
 //
 //   const chart = new PcRunChart(element, {title});
 //   chart.beginRun(3, "relay_loop T=0.1 TimeRange=20 ...");   // a run's number and settings
-//   chart.addSamples(3, t, u, y);      // its next samples (k counts on from the last one)
+//   chart.addSamples(3, t, u, y, k);   // its next samples (without k: k counts on from the
+//                                      // last one; with it, each sample's own k)
 //   chart.addComparison(3, "T/10", t, y);  // a finer-sampled line drawn thin over run 3
 //   chart.refresh();                   // redraws (call it at most once per animation frame)
-//   PcRunChart.parseCsv(text)          // the runs of an export file: [{number, settings, t, u, y}]
+//   PcRunChart.parseCsv(text)          // the runs of an export file: [{number, settings, k, t, u, y}]
 "use strict";
 
 (function (global) {
@@ -49,9 +50,31 @@
       ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;"})[c]);
   }
 
-  // The shortest form of a number that reads back the same, as the export writes it.
+  // The shortest decimal that reads back as exactly `value`, in the form the export writes it
+  // (C++'s std::to_chars): plain or with an exponent of at least two digits, whichever is
+  // shorter, plain when both are as long ("0.1", "1e-05", "1e+20", "123456").
+  function exactDecimal(value) {
+    if (!Number.isFinite(value)) return Number.isNaN(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    if (value === 0) return Object.is(value, -0) ? "-0" : "0";
+    const sign = value < 0 ? "-" : "";
+    const [mantissa, exponentText] = Math.abs(value).toExponential().split("e");
+    const digits = mantissa.replace(".", "");
+    const exponent = Number(exponentText);
+    const scientific = digits[0] + (digits.length > 1 ? "." + digits.slice(1) : "") + "e" +
+        (exponent < 0 ? "-" : "+") + String(Math.abs(exponent)).padStart(2, "0");
+    let plain;
+    if (exponent < 0) {
+      plain = "0." + "0".repeat(-exponent - 1) + digits;
+    } else if (digits.length <= exponent + 1) {
+      plain = digits + "0".repeat(exponent + 1 - digits.length);
+    } else {
+      plain = digits.slice(0, exponent + 1) + "." + digits.slice(exponent + 1);
+    }
+    return sign + (plain.length <= scientific.length ? plain : scientific);
+  }
+
   function formatValue(value) {
-    return Number.isFinite(value) ? String(value) : "—";
+    return Number.isFinite(value) ? exactDecimal(value) : "—";
   }
 
   // The index of the last sample at or before time `x` (the staircase holds it until the next);
@@ -87,8 +110,8 @@
 
     beginRun(number, settings) {
       const colour = kColours[(number - 1) % kColours.length];
-      this.runs.set(number, {number, settings, colour, t: new Column(), u: new Column(),
-                             y: new Column(), comparisons: []});
+      this.runs.set(number, {number, settings, colour, k: new Column(), t: new Column(),
+                             u: new Column(), y: new Column(), comparisons: []});
       const item = document.createElement("li");
       item.style.color = colour;
       item.textContent = `run ${number}: ${settings}`;
@@ -96,9 +119,15 @@
       this.dirty = true;
     }
 
-    addSamples(number, t, u, y) {
+    addSamples(number, t, u, y, k) {
       const run = this.runs.get(number);
       if (!run) return;
+      if (k) {
+        run.k.push(k);
+      } else {
+        const from = run.k.length ? run.k.at(run.k.length - 1) + 1 : 0;
+        run.k.push(Array.from(t, (_, i) => from + i));
+      }
       run.t.push(t);
       run.u.push(u);
       run.y.push(y);
@@ -126,18 +155,18 @@
       const run = this.runs.get(number);
       if (!run) return null;
       const n = run.t.length;
-      return {t: Array.from(run.t.data.subarray(0, n)), u: Array.from(run.u.data.subarray(0, n)),
-              y: Array.from(run.y.data.subarray(0, n))};
+      return {k: Array.from(run.k.data.subarray(0, n)), t: Array.from(run.t.data.subarray(0, n)),
+              u: Array.from(run.u.data.subarray(0, n)), y: Array.from(run.y.data.subarray(0, n))};
     }
 
     // What the readout says for time `x`: for every run the sample shown there.
     readout(x) {
       const parts = [];
       for (const run of this.runs.values()) {
-        const k = sampleAt(run.t, x);
-        if (k < 0) continue;
-        parts.push(`run ${run.number}: k ${k}, t ${formatValue(run.t.at(k))}, ` +
-                   `u ${formatValue(run.u.at(k))}, y ${formatValue(run.y.at(k))}`);
+        const i = sampleAt(run.t, x);
+        if (i < 0) continue;
+        parts.push(`run ${run.number}: k ${run.k.at(i)}, t ${formatValue(run.t.at(i))}, ` +
+                   `u ${formatValue(run.u.at(i))}, y ${formatValue(run.y.at(i))}`);
       }
       return parts.join(" · ");
     }
@@ -267,10 +296,11 @@
         if (line.startsWith("# run ")) {
           const colon = line.indexOf(":");
           current = {number: Number(line.slice(6, colon)), settings: line.slice(colon + 2),
-                     t: [], u: [], y: []};
+                     k: [], t: [], u: [], y: []};
           runs.push(current);
         } else if (line && current && !line.startsWith("run,")) {
           const f = line.split(",");
+          current.k.push(Number(f[1]));
           current.t.push(Number(f[2]));
           current.u.push(Number(f[3]));
           current.y.push(Number(f[4]));
@@ -284,7 +314,7 @@
       const chart = new PcRunChart(element, options);
       for (const run of PcRunChart.parseCsv(text)) {
         chart.beginRun(run.number, run.settings);
-        chart.addSamples(run.number, run.t, run.u, run.y);
+        chart.addSamples(run.number, run.t, run.u, run.y, run.k);
       }
       chart.refresh();
       return chart;
@@ -292,5 +322,6 @@
   }
 
   PcRunChart.escapeHtml = escapeHtml;
+  PcRunChart.exactDecimal = exactDecimal;
   global.PcRunChart = PcRunChart;
 })(typeof window !== "undefined" ? window : globalThis);

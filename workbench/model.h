@@ -31,6 +31,9 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out);
 // The parameters the function keys change, in the order of the keys, with their current
 // values: what the host shows and records beside each run. The loop itself never reads it.
 std::vector<pc::ModelParameter> ModelParameters();
+// Sets the parameters that ModelParameters lists to `values`, each by its name (a name not
+// given keeps its value), as the function keys would have left them.
+void ModelSetParameters(const std::vector<pc::ModelParameter>& values);
 
 // The main program of every simulator: start-up, dialog, runs and command loop until the user
 // ends it; returns the exit code. Each simulator's main hands it to hosts::Run.

@@ -32,6 +32,16 @@ std::vector<pc::ModelParameter> KeyedParameterValues(const ModelTable& table) {
   return values;
 }
 
+void SetKeyedParameterValues(const ModelTable& table,
+                             const std::vector<pc::ModelParameter>& values) {
+  for (const ModelParameterRow& row : table.rows) {
+    if (row.downKey == 0) continue;
+    for (const pc::ModelParameter& value : values) {
+      if (value.name == row.name) row.set(Real(value.value));
+    }
+  }
+}
+
 namespace {
 
 // "F1" for the second code of F1, and so on up to F10.

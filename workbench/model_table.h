@@ -48,6 +48,9 @@ void SetInitialValues(const ModelTable& table);
 void ApplyFunctionKey(const ModelTable& table, std::uint8_t key);
 // The parameters with function keys, in the order of the rows, with their current values.
 std::vector<pc::ModelParameter> KeyedParameterValues(const ModelTable& table);
+// Those parameters set to `values` by name, through their rows' setters.
+void SetKeyedParameterValues(const ModelTable& table,
+                             const std::vector<pc::ModelParameter>& values);
 
 // "F1 / F2": the row's two keys as --help and the manual page name them.
 std::string FunctionKeyPair(const ModelParameterRow& row);

@@ -238,17 +238,52 @@ class Staircase {
 
 }  // namespace
 
+namespace {
+
+// Of y[0 .. n - 1], samples first .. first + n - 1, the log's share when it wants the run
+// reduced to buckets of `bucket` samples (pc::RunLog::SampleBucket).
+void ReduceToLog(pc::RunLog& log, SampleIndex first, const Real* y, SampleIndex n,
+                 SampleIndex bucket, double sampleTime) {
+  for (SampleIndex i = 0; i < n;) {
+    const SampleIndex end = std::min(n, i + (bucket - (first + i) % bucket));
+    const OutputRange range = OutputRangeOf(y + i, end - i);
+    SampleIndex least = i;
+    while (y[least].Value() != range.least) ++least;
+    SampleIndex greatest = i;
+    while (y[greatest].Value() != range.greatest) ++greatest;
+    std::array<SampleIndex, 4> picks{i, least, greatest, end - 1};
+    std::sort(picks.begin(), picks.end());
+    SampleIndex previous = -1;
+    for (const SampleIndex p : picks) {
+      if (p == previous) continue;
+      previous = p;
+      const SampleIndex k = first + p;
+      log.Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y[p].Value());
+    }
+    i = end;
+  }
+}
+
+}  // namespace
+
 void PlotResponse() {
   Staircase curve;
   // The host's record of every sample, when it keeps one (--export).
   pc::RunLog* sampleLog = platform::AttachedRunLog();
   if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
+  const SampleIndex bucket = sampleLog ? sampleLog->SampleBucket() : 0;
   const double sampleTime = RunParams.SampleTime.Value();
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
   StepSamples(0, SamplesOfRun(RunParams.SampleCount),
               [&](SampleIndex first, const Real* y, SampleIndex n) {
                 if (!sampleLog) [[likely]] {
+                  curve.AddBatch(y, n);
+                  return;
+                }
+                if (bucket > 1) {
+                  // The reduced samples reach the record before the batch is drawn.
+                  ReduceToLog(*sampleLog, first, y, n, bucket, sampleTime);
                   curve.AddBatch(y, n);
                   return;
                 }

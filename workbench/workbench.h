@@ -26,6 +26,12 @@ SampleIndex SamplesOfRun(Real sampleCount);
 void ReportRun();
 // The settings of the coming run as the host's run log gets them.
 pc::RunSettings CurrentRunSettings();
+// The run of `settings` computed as a session computes it, without drawing: the model's
+// defaults, then the settings' parameters; every sample's k, t, u(k) and y(k) to `log`
+// (BeginRun first), up to the end of the time range or to a sample that would end the program,
+// which is left out. Changes the model's records and RunParams: for a program that runs no
+// session (the page's finer-sampled comparison).
+void ComputeRun(const pc::RunSettings& settings, pc::RunLog& log);
 // Shows the status line, waits for one accepted key and applies it; `quit` becomes true for
 // the end keys e, E and Ctrl-C.
 void CommandLoop(bool& quit);

@@ -25,6 +25,9 @@
 #include "hosts/outputs/report.h"
 #include "hosts/outputs/run_export.h"
 #include "hosts/outputs/snapshot.h"
+#ifdef __EMSCRIPTEN__
+#include "hosts/web/web_runs.h"
+#endif
 #include "pc/machine.h"
 #include "platform/crt.h"
 #include "platform/run_log.h"
@@ -153,14 +156,33 @@ class SessionRunLog final : public pc::RunLog {
 
   void BeginRun(const pc::RunSettings& run) override {
     session_.ShowParameters(ParameterLine(program_, run));
+#ifdef __EMSCRIPTEN__
+    web::PanelBeginRun(program_, run);
+#endif
     std::string error;
     if (export_ && !export_->BeginRun(program_, run, error)) Stop(error);
     if (report_ && !report_->BeginRun(program_, run, error)) Stop(error);
   }
 
-  bool WantsSamples() const override { return export_ != nullptr || report_ != nullptr; }
+#ifdef __EMSCRIPTEN__
+  // The page's run panel, the export and the report. A long run is reduced by the plotter for
+  // the panel alone; with a file that takes every sample, the panel reduces it itself.
+  bool WantsSamples() const override {
+    return web::PanelWanted() || export_ != nullptr || report_ != nullptr;
+  }
+  std::int64_t SampleBucket() const override {
+    return export_ != nullptr || report_ != nullptr ? 0 : web::PanelBucket();
+  }
+#else
+  bool WantsSamples() const override {
+    return export_ != nullptr || report_ != nullptr;
+  }
+#endif
 
   void Sample(std::int64_t k, double t, double u, double y) override {
+#ifdef __EMSCRIPTEN__
+    web::PanelSample(k, t, u, y, export_ == nullptr && report_ == nullptr);
+#endif
     std::string error;
     if (export_ && !export_->Row(k, t, u, y, error)) Stop(error);
     if (report_ && !report_->Row(k, t, u, y, error)) Stop(error);

@@ -27,7 +27,9 @@
 #include "hosts/core/options.h"
 #include "hosts/core/session.h"
 #include "hosts/outputs/snapshot.h"
+#include "hosts/web/sample_thinner.h"
 #include "hosts/web/web_files.h"
+#include "hosts/web/web_runs.h"
 #include "hosts/window/window_view.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -62,6 +64,23 @@ EM_JS(void, JsShowStatus, (const char* text), { Module.pc.showStatus(UTF8ToStrin
 EM_JS(void, JsShowPaused, (const char* text), { Module.pc.showPaused(UTF8ToString(text)); });
 // The text on the screen, as lines ending in line ends, for the page's live region.
 EM_JS(void, JsShowText, (const char* text), { Module.pc.showText(UTF8ToString(text)); });
+
+// A run begins: its number, the program, its settings and the loop's parameters, the names and
+// units as one string of "name unit" pairs separated by "|".
+EM_JS(void, JsBeginRun,
+      (int number, const char* program, double sampleTime, double timeRange, double ampFactor,
+       const char* excitation, const double* values, int count, const char* names),
+      {
+        Module.pc.beginRun(number, UTF8ToString(program), sampleTime, timeRange, ampFactor,
+                           UTF8ToString(excitation),
+                           Array.from(HEAPF64.subarray(values >> 3, (values >> 3) + count)),
+                           count ? UTF8ToString(names).split("|") : []);
+      });
+// `count` samples of run `number`: k, t, u and y, one after the other for each.
+EM_JS(void, JsSamples, (int number, const double* samples, int count),
+      { Module.pc.samples(number, HEAPF64.subarray(samples >> 3, (samples >> 3) + count * 4)); });
+
+EM_JS(int, JsWantsRuns, (), { return Module.pc.wantsRuns ? 1 : 0; });
 
 // What the page's key table (PcKeyOf, hosts/web/web_page.cpp) gives for the Pause key, which
 // the page hands on as it hands on every key: no stroke but the request to pause the program
@@ -181,6 +200,7 @@ class WebDisplay : public Display {
   // Renders the screen and hands the page what changed since the picture before, also when
   // nothing did (the page then still answers at its next animation frame).
   void Show(const pc::Machine& machine) {
+    web::PanelFlush();
     Refresh(machine);
     std::size_t pixels = 0;
     for (const pc::Rect& r : spans_) pixels += static_cast<std::size_t>(r.w) * r.h;
@@ -276,7 +296,97 @@ class WebDisplay : public Display {
   bool capturing_ = false;            // the page's capture runs
 };
 
+// The run panel's share of the worker: the current run's samples (a long one reduced by the
+// plotter to buckets, pc::RunLog::SampleBucket) and what waits for the page.
+class Panel {
+ public:
+  void BeginRun(const std::string& program, const pc::RunSettings& s) {
+    Hand();
+    ++number_;
+    const double expected = s.sampleTime > 0 ? s.timeRange / s.sampleTime + 1 : 0;
+    bucket_ = 0;
+    if (expected > static_cast<double>(web::kThinnedBuckets)) {
+      bucket_ = static_cast<std::int64_t>(expected / static_cast<double>(web::kThinnedBuckets)) + 1;
+    }
+    thinner_.Begin(expected);
+    std::vector<double> values;
+    std::string names;
+    for (const pc::ModelParameter& p : s.parameters) {
+      values.push_back(p.value);
+      if (!names.empty()) names += '|';
+      names += p.name + " " + p.unit;
+    }
+    JsBeginRun(number_, program.c_str(), s.sampleTime, s.timeRange, s.ampFactor,
+               s.excitation.c_str(), values.data(), static_cast<int>(values.size()), names.c_str());
+  }
+
+  std::int64_t Bucket() const { return bucket_; }
+
+  void Sample(std::int64_t k, double t, double u, double y, bool reduced) {
+    if (number_ == 0) return;
+    const web::RunPoint p{static_cast<double>(k), t, u, y};
+    if (reduced) {
+      Put(p);
+    } else {
+      thinner_.Add(p);
+    }
+  }
+
+  // What waits goes to the page, a bucket begun as it is.
+  void Hand() {
+    thinner_.Finish();
+    Flush();
+  }
+
+ private:
+  void Flush() {
+    if (pending_.empty()) return;
+    JsSamples(number_, pending_.data(), static_cast<int>(pending_.size() / 4));
+    pending_.clear();
+  }
+
+  void Put(const web::RunPoint& p) {
+    pending_.insert(pending_.end(), {p.k, p.t, p.u, p.y});
+    if (pending_.size() >= kBatch * 4) Flush();
+  }
+
+  struct ToPage {
+    Panel* panel;
+    void operator()(const web::RunPoint& p) const { panel->Put(p); }
+  };
+
+  // The most samples that wait for the page before they go without a picture.
+  static constexpr std::size_t kBatch = 8192;
+
+  int number_ = 0;
+  std::int64_t bucket_ = 0;
+  web::SampleThinner<ToPage> thinner_{ToPage{this}};
+  std::vector<double> pending_;
+};
+
+Panel panel;
+
 }  // namespace
+
+void web::PanelBeginRun(const std::string& program, const pc::RunSettings& settings) {
+  panel.BeginRun(program, settings);
+}
+
+void web::PanelSample(std::int64_t k, double t, double u, double y, bool reduced) {
+  panel.Sample(k, t, u, y, reduced);
+}
+
+std::int64_t web::PanelBucket() {
+  return panel.Bucket();
+}
+
+bool web::PanelWanted() {
+  return JsWantsRuns() != 0;
+}
+
+void web::PanelFlush() {
+  panel.Hand();
+}
 
 std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::string&) {
   return std::make_unique<WebDisplay>();

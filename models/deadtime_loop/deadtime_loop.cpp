@@ -132,3 +132,7 @@ std::vector<pc::ModelParameter> ModelParameters() {
   }
   return values;
 }
+
+void ModelSetParameters(const std::vector<pc::ModelParameter>& values) {
+  SetKeyedParameterValues(kDeadtimeLoopTable, values);
+}

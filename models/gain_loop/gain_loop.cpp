@@ -92,3 +92,7 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 std::vector<pc::ModelParameter> ModelParameters() {
   return KeyedParameterValues(kGainLoopTable);
 }
+
+void ModelSetParameters(const std::vector<pc::ModelParameter>& values) {
+  SetKeyedParameterValues(kGainLoopTable, values);
+}

@@ -151,3 +151,7 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 std::vector<pc::ModelParameter> ModelParameters() {
   return KeyedParameterValues(kIntegratorLoopTable);
 }
+
+void ModelSetParameters(const std::vector<pc::ModelParameter>& values) {
+  SetKeyedParameterValues(kIntegratorLoopTable, values);
+}

@@ -61,3 +61,11 @@ SampleIndex ModelRun(SampleIndex first, SampleIndex count, Real* out) {
 std::vector<pc::ModelParameter> ModelParameters() {
   return fake_model::parameters;
 }
+
+void ModelSetParameters(const std::vector<pc::ModelParameter>& values) {
+  for (pc::ModelParameter& p : fake_model::parameters) {
+    for (const pc::ModelParameter& value : values) {
+      if (value.name == p.name) p.value = value.value;
+    }
+  }
+}

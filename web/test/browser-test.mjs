@@ -232,6 +232,205 @@ const CASES = [
     // The key was not the program's: it still waits on the drawn halves.
     if (!(await page.evaluate(() => window.pcSession.waiting))) throw new Error("the program took it");
   }],
+  ["relay_loop: the run panel holds the exported samples and settings of two runs; the readout",
+   async (page, base) => {
+    const script = "0.1{Enter}10{Enter}1{Enter}sj{F6}e";
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const exported = join(dir, "runs.csv");
+    const native = spawnSync(join(nativeBin, "relay_loop"),
+                             ["--headless", "--keys", script, "--export", exported],
+                             { encoding: "utf8" });
+    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
+    const csv = readFileSync(exported, "utf8");
+    const comments = csv.split("\n").filter((l) => l.startsWith("# run "));
+    const rows = csv.split("\n").filter((l) => /^\d/.test(l)).map((l) => l.split(","));
+    if (comments.length !== 2) throw new Error("the export holds " + comments.length + " runs");
+    await startProgram(page, base, "relay_loop");
+    for (const step of parseScript(script)) {
+      if (step.type !== undefined) await page.keyboard.type(step.type);
+      else await page.keyboard.press(step.press);
+    }
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    await page.waitForFunction(() => document.querySelectorAll("#run-panel li").length === 2 &&
+                                     window.pcRunPanel.chart.graph, null, { timeout: 20000 });
+    // Every sample as the export writes it, the values in the export's own decimal form.
+    const panel = await page.evaluate(() => {
+      const chart = window.pcRunPanel.chart;
+      const exact = PcRunChart.exactDecimal;
+      const lines = [];
+      for (const number of chart.runs.keys()) {
+        const s = chart.samples(number);
+        for (let i = 0; i < s.t.length; ++i) {
+          lines.push([number, s.k[i], exact(s.t[i]), exact(s.u[i]), exact(s.y[i])].join(","));
+        }
+      }
+      return { lines, legend: Array.from(document.querySelectorAll("#run-panel li"),
+                                         (li) => li.textContent),
+               hidden: document.getElementById("run-panel").hidden };
+    });
+    if (panel.hidden) throw new Error("the run panel is hidden");
+    const expectedLines = rows.map((r) => r.join(","));
+    if (panel.lines.length !== expectedLines.length) {
+      throw new Error("the chart holds " + panel.lines.length + " samples, the export " +
+                      expectedLines.length);
+    }
+    panel.lines.forEach((line, i) => {
+      if (line !== expectedLines[i]) throw new Error("sample " + i + ": " + line + " vs " + expectedLines[i]);
+    });
+    panel.legend.forEach((text, i) => {
+      if ("# " + text !== comments[i]) throw new Error("legend " + JSON.stringify(text) + " vs " + comments[i]);
+    });
+    // The pointer over sample k of run 2 reads that sample's values.
+    const k = 37;
+    const row = rows.find((r) => r[0] === "2" && r[1] === String(k));
+    const at = await page.evaluate((t) => {
+      const graph = window.pcRunPanel.chart.graph;
+      const r = graph.graphDiv.getBoundingClientRect();
+      return { x: r.left + graph.toDomXCoord(t), y: r.top + r.height / 2 };
+    }, Number(row[2]));
+    await page.mouse.move(at.x, at.y);
+    const readout = await page.textContent("#run-panel .pc-run-readout");
+    const wanted = "run 2: k " + k + ", t " + row[2] + ", u " + row[3] + ", y " + row[4];
+    if (!readout.includes(wanted)) throw new Error("readout " + JSON.stringify(readout) + ", not " + wanted);
+  }],
+  ["deadtime_loop: a long run reaches the panel reduced, each sample kept as exported",
+   async (page, base) => {
+    const script = "1e-4{Enter}10{Enter}1{Enter}sne";
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const exported = join(dir, "long.csv");
+    const native = spawnSync(join(nativeBin, "deadtime_loop"),
+                             ["--headless", "--keys", script, "--export", exported],
+                             { encoding: "utf8", maxBuffer: 1 << 26 });
+    if (native.status !== 0) throw new Error("deadtime_loop --export: " + native.stderr);
+    const rows = readFileSync(exported, "utf8").split("\n").filter((l) => /^\d/.test(l));
+    await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(script));
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 60000 });
+    const kept = await page.evaluate(() => {
+      const s = window.pcRunPanel.chart.samples(1);
+      const exact = PcRunChart.exactDecimal;
+      return s.t.map((t, i) => [1, s.k[i], exact(t), exact(s.u[i]), exact(s.y[i])].join(","));
+    });
+    // Far fewer points than samples, the first and the last among them, each as exported.
+    if (kept.length >= rows.length / 2 || kept[0] !== rows[0] ||
+        kept[kept.length - 1] !== rows[rows.length - 1]) {
+      throw new Error(kept.length + " points of " + rows.length + " samples");
+    }
+    let previous = -1;
+    for (const line of kept) {
+      const k = Number(line.split(",")[1]);
+      if (!(k > previous) || line !== rows[k]) throw new Error("point " + line + " vs " + rows[k]);
+      previous = k;
+    }
+    // The lowest and the highest output of the run are among them.
+    const ys = rows.map((r) => Number(r.split(",")[4]));
+    const keptKs = new Set(kept.map((l) => Number(l.split(",")[1])));
+    for (const extreme of [Math.min(...ys), Math.max(...ys)]) {
+      if (!keptKs.has(ys.indexOf(extreme))) throw new Error("the extreme " + extreme + " is missing");
+    }
+  }],
+  ["relay_loop: Save report: one file that opens offline with the runs, the version, the screens",
+   async (page, base, browser) => {
+    const script = "0.1{Enter}10{Enter}1{Enter}sj{snap:first.png}{F6}e";
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const exported = join(dir, "runs.csv");
+    const native = spawnSync(join(nativeBin, "relay_loop"),
+                             ["--headless", "--keys", script.replace("{snap:first.png}", ""),
+                              "--export", exported], { encoding: "utf8" });
+    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
+    const version = spawnSync(join(nativeBin, "relay_loop"), ["--version"],
+                              { encoding: "utf8" }).stdout.trim();
+    await page.goto(base + "index.html?run=relay_loop&keys=" + encodeURIComponent(script));
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.click("#save-report")]);
+    if (download.suggestedFilename() !== "relay_loop-report.html") {
+      throw new Error("saved as " + download.suggestedFilename());
+    }
+    const saved = join(dir, "report.html");
+    await download.saveAs(saved);
+    // Opened from the file with every request refused: nothing of it comes from the network.
+    const context = await browser.newContext();
+    const requests = [];
+    await context.route("**/*", (route) => {
+      const url = route.request().url();
+      if (/^(file|data|blob):/.test(url)) return route.continue();
+      requests.push(url);
+      return route.abort();
+    });
+    const report = await context.newPage();
+    const errors = [];
+    report.on("pageerror", (e) => errors.push(e.message));
+    await report.goto(pathToFileURL(saved).href);
+    await report.waitForFunction(() => document.querySelectorAll("#chart canvas").length > 0,
+                                 null, { timeout: 20000 }).catch(() => {});
+    const got = await report.evaluate(() => ({
+      about: document.querySelector(".about").textContent,
+      csv: document.getElementById("run-data").textContent,
+      legend: Array.from(document.querySelectorAll(".pc-run-legend li"), (li) => li.textContent),
+      plotted: document.querySelectorAll("#chart canvas").length,
+      figures: Array.from(document.querySelectorAll("figcaption"), (f) => f.textContent),
+    }));
+    await context.close();
+    if (errors.length || requests.length) throw new Error("report: " + errors.concat(requests).join("; "));
+    if (got.about !== version) throw new Error("version " + JSON.stringify(got.about) + " vs " + version);
+    const csv = readFileSync(exported, "utf8");
+    if (got.csv !== csv) throw new Error("the report's run data differ from the export");
+    const comments = csv.split("\n").filter((l) => l.startsWith("# run "));
+    if (got.legend.length !== 2 || got.legend.some((t, i) => "# " + t !== comments[i])) {
+      throw new Error("legend " + JSON.stringify(got.legend));
+    }
+    if (got.plotted === 0) throw new Error("the report draws no chart");
+    if (JSON.stringify(got.figures) !== JSON.stringify(["first.png", "final screen"])) {
+      throw new Error("screens " + JSON.stringify(got.figures));
+    }
+  }],
+  ["relay_loop: the panel's finer comparison equals the export at T / N", async (page, base) => {
+    const script = (t) => t + "{Enter}10{Enter}1{Enter}sj{F6}e";
+    await startProgram(page, base, "relay_loop");
+    for (const step of parseScript(script("0.1"))) {
+      if (step.type !== undefined) await page.keyboard.type(step.type);
+      else await page.keyboard.press(step.press);
+    }
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+                               { timeout: 20000 });
+    // N chosen in the panel, then the switch: run 2, the current one, at T / 4.
+    await page.fill("#finer-n", "4");
+    await page.dispatchEvent("#finer-n", "change");
+    await page.check("#finer");
+    await page.waitForFunction(() => window.pcRunPanel.comparison &&
+                                     document.getElementById("run-panel").dataset.comparison === "2" &&
+                                     window.pcRunPanel.chart.graph.getLabels().includes("y run 2 T/4"),
+                               null, { timeout: 20000 });
+    const got = await page.evaluate(() => {
+      const c = window.pcRunPanel.comparison;
+      const exact = PcRunChart.exactDecimal;
+      const lines = [];
+      for (let i = 0; i < c.t.length; ++i) {
+        lines.push([c.k[i], exact(c.t[i]), exact(c.u[i]), exact(c.y[i])].join(","));
+      }
+      return { lines, sampleTime: exact(c.settings.sampleTime), divisor: c.divisor,
+               drawn: window.pcRunPanel.chart.graph.getLabels().includes("y run 2 T/4") };
+    });
+    if (got.divisor !== 4 || !got.drawn) throw new Error("comparison " + JSON.stringify(got).slice(0, 200));
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const exported = join(dir, "finer.csv");
+    const native = spawnSync(join(nativeBin, "relay_loop"),
+                             ["--headless", "--keys", script(got.sampleTime), "--export", exported],
+                             { encoding: "utf8" });
+    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
+    const expected = readFileSync(exported, "utf8").split("\n").filter((l) => l.startsWith("2,"))
+        .map((l) => l.slice(2));
+    if (expected.length < 100 || got.lines.length !== expected.length) {
+      throw new Error("the comparison holds " + got.lines.length + " samples, the export at T=" +
+                      got.sampleTime + " " + expected.length);
+    }
+    got.lines.forEach((line, i) => {
+      if (line !== expected[i]) throw new Error("sample " + i + ": " + line + " vs " + expected[i]);
+    });
+  }],
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],
