@@ -284,6 +284,7 @@ const CASES = [
     // The pointer over sample k of run 2 reads that sample's values.
     const k = 37;
     const row = rows.find((r) => r[0] === "2" && r[1] === String(k));
+    await page.locator("#run-panel .pc-run-plot").scrollIntoViewIfNeeded();
     const at = await page.evaluate((t) => {
       const graph = window.pcRunPanel.chart.graph;
       const r = graph.graphDiv.getBoundingClientRect();
