@@ -307,18 +307,11 @@ void RunReport::AddFinalScreen(const pc::Machine& machine, const std::string& fi
     }
     return;
   }
-  // No final snapshot: the screen as a PNG, written beside the report for a moment.
-  std::string scratch;
-  const int fd = TempBeside(path_, "screen", scratch);
-  if (fd < 0) return;
-  close(fd);
+  // No final snapshot: the screen as it stands.
   pc::Frame frame;
   machine.Render(frame);
   std::string ignored;
-  if (WritePng(scratch, frame, ignored) && ReadWhole(scratch, bytes)) {
-    AddPicture("the final screen", std::move(bytes));
-  }
-  unlink(scratch.c_str());
+  if (EncodePng(frame, bytes, ignored)) AddPicture("the final screen", std::move(bytes));
 }
 
 std::unique_ptr<SessionReport> OpenSessionReport(const std::string& path,

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/core/message_item.h"
@@ -27,14 +29,32 @@ bool IsSnapshotName(std::string_view path) {
 #ifdef PC_HAVE_PNG
 namespace {
 
-// libpng writes through the checked file; its own errors become the file's failure instead
-// of a line of its own on standard error.
+// Where an encoded picture goes, besides a checked file: memory (a report's pictures), with
+// the checked file's way of keeping its first failure.
+struct MemorySink {
+  std::string bytes;
+  std::string reason;
+  bool Write(const void* data, std::size_t size) {
+    if (Failed()) return false;
+    bytes.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  void Fail(std::string why) {
+    if (reason.empty()) reason = std::move(why);
+  }
+  bool Failed() const { return !reason.empty(); }
+};
+
+// libpng writes through the sink; its own errors become the sink's failure instead of a line
+// of its own on standard error.
+template <typename Sink>
 void PngWrite(png_structp png, png_bytep data, png_size_t size) {
-  static_cast<CheckedFile*>(png_get_io_ptr(png))->Write(data, size);
+  static_cast<Sink*>(png_get_io_ptr(png))->Write(data, size);
 }
 void PngFlush(png_structp) {}
+template <typename Sink>
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  static_cast<CheckedFile*>(png_get_error_ptr(png))->Fail(message);
+  static_cast<Sink*>(png_get_error_ptr(png))->Fail(message);
   png_longjmp(png, 1);
 }
 void PngWarning(png_structp, png_const_charp) {}
@@ -129,8 +149,9 @@ void PackRow(const std::uint8_t* indices, int width, int depth, png_byte* row) {
 // Writes the header, the rows and the end of the image through `png`: with a palette when
 // `indexed` has colours, else as RGB; `row` is room for one row of RGB. libpng's errors jump
 // out of it to the caller's setjmp, so it owns nothing that needs destroying.
+template <typename Sink>
 void WriteImage(png_structp png, png_infop info, const pc::Frame& frame,
-                const IndexedFrame& indexed, std::vector<png_byte>& row, const CheckedFile& file) {
+                const IndexedFrame& indexed, std::vector<png_byte>& row, const Sink& file) {
   const auto width = static_cast<png_uint_32>(frame.width);
   const auto height = static_cast<png_uint_32>(frame.height);
   const bool palette = indexed.colours > 0;
@@ -175,6 +196,31 @@ void WriteImage(png_structp png, png_infop info, const pc::Frame& frame,
   if (!file.Failed()) png_write_end(png, nullptr);
 }
 
+// Encodes `frame` into `sink`; a failure is the sink's.
+template <typename Sink>
+void EncodePng(const pc::Frame& frame, Sink& sink) {
+  // A screen of this PC shows at most 16 colours, so a palette image carries its pixels in
+  // a sixth of the bytes (or less) that deflate has to read.
+  IndexedFrame indexed;
+  IndexColours(frame, indexed);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &PngError<Sink>, &PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    sink.Fail("out of memory");
+    return;
+  }
+  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return;
+  }
+  png_set_write_fn(png, &sink, &PngWrite<Sink>, &PngFlush);
+  WriteImage(png, info, frame, indexed, row, sink);
+  png_destroy_write_struct(&png, &info);
+}
+
 }  // namespace
 #endif
 
@@ -185,27 +231,25 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string& erro
   return false;
 #else
   CheckedFile file(path);
-  if (file.Failed()) return file.Close(error);
-  // A screen of this PC shows at most 16 colours, so a palette image carries its pixels in
-  // a sixth of the bytes (or less) that deflate has to read.
-  IndexedFrame indexed;
-  IndexColours(frame, indexed);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, &PngError, &PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    file.Fail("out of memory");
-    return file.Close(error);
-  }
-  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return file.Close(error);
-  }
-  png_set_write_fn(png, &file, &PngWrite, &PngFlush);
-  WriteImage(png, info, frame, indexed, row, file);
-  png_destroy_write_struct(&png, &info);
+  if (!file.Failed()) EncodePng(frame, file);
   return file.Close(error);
+#endif
+}
+
+bool EncodePng(const pc::Frame& frame, std::string& png, std::string& error) {
+#ifndef PC_HAVE_PNG
+  (void)frame, (void)png;
+  error = "this build encodes no PNG pictures";
+  return false;
+#else
+  MemorySink sink;
+  EncodePng(frame, sink);
+  if (sink.Failed()) {
+    error = sink.reason;
+    return false;
+  }
+  png = std::move(sink.bytes);
+  return true;
 #endif
 }
 

@@ -17,6 +17,8 @@ bool IsSnapshotName(std::string_view path);
 // colours (the palette in the order they first appear, 1, 2, 4 or 8 bits a pixel, the fewest
 // that hold them), else 8-bit RGB. False with `error` = "NAME: reason" on any failure.
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string& error);
+// The same PNG's bytes into `png`; false with `error` = "reason" on failure.
+bool EncodePng(const pc::Frame& frame, std::string& png, std::string& error);
 
 // The text screen's 25 rows in UTF-8, trailing blanks trimmed, each ending in a line feed.
 std::string TextSnapshot(const pc::TextScreen& text);

@@ -127,6 +127,10 @@ TEST_P(PngSnapshot, ReadsBackAsTheSamePixelsWithTheFewestBitsThatHoldThem) {
   EXPECT_EQ(file.frame.width, frame.width);
   EXPECT_EQ(file.frame.height, frame.height);
   EXPECT_EQ(file.frame.pixels, frame.pixels);
+  // And the picture encoded into memory is the file's bytes.
+  std::string png;
+  ASSERT_TRUE(hosts::EncodePng(frame, png, error)) << error;
+  EXPECT_EQ(png, testing_support::ReadFile(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
