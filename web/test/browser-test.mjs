@@ -101,6 +101,21 @@ async function waitIdle(page) {
                              { timeout: 20000 });
 }
 
+// dac_ramp started with keys=ab (two of its three keys) and waiting again: its canvas checked
+// against the headless snapshot after the same keys, which is returned.
+async function openDacRampAfterTwoKeys(page, base) {
+  const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+  spawnSync(join(nativeBin, "dac_ramp"),
+            ["--headless", "--keys", "ab{snap:" + join(dir, "restored.png") + "}c"]);
+  await page.goto(base + "index.html?run=dac_ramp&keys=ab");
+  await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
+                             { timeout: 20000 });
+  await waitIdle(page);
+  const restored = readPng(join(dir, "restored.png"));
+  compare(await canvasPixels(page), restored, "dac_ramp after keys=ab");
+  return restored;
+}
+
 async function startProgram(page, base, program) {
   // The page lists the eight programs; test-only programs start through the address.
   if (program === "console_probe") {
@@ -470,14 +485,7 @@ const CASES = [
                                async (page, base) => replayGolden(page, base, c)]),
   ["page: keys= of the address types its key script into the program", async (page, base) => {
     // dac_ramp takes three keys: the script gives two, the user the third.
-    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    spawnSync(join(nativeBin, "dac_ramp"),
-              ["--headless", "--keys", "ab{snap:" + join(dir, "restored.png") + "}c"]);
-    await page.goto(base + "index.html?run=dac_ramp&keys=ab");
-    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
-                               { timeout: 20000 });
-    await waitIdle(page);
-    compare(await canvasPixels(page), readPng(join(dir, "restored.png")), "dac_ramp after keys=ab");
+    await openDacRampAfterTwoKeys(page, base);
     await page.keyboard.press("c");
     await page.waitForFunction(() => document.body.dataset.state === "ended", null,
                                { timeout: 20000 });
@@ -624,21 +632,13 @@ const CASES = [
     }
   }],
   ["page: Start again replays the key script of the address", async (page, base) => {
-    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    spawnSync(join(nativeBin, "dac_ramp"),
-              ["--headless", "--keys", "ab{snap:" + join(dir, "restored.png") + "}c"]);
-    await page.goto(base + "index.html?run=dac_ramp&keys=ab");
-    await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0, null,
-                               { timeout: 20000 });
-    await waitIdle(page);
-    compare(await canvasPixels(page), readPng(join(dir, "restored.png")), "dac_ramp after keys=ab");
+    const restored = await openDacRampAfterTwoKeys(page, base);
     await page.evaluate(() => { window.firstSession = window.pcSession; });
     await page.click("#again");
     await page.waitForFunction(() => window.pcSession !== window.firstSession &&
                                       window.pcSession.frames > 0, null, { timeout: 20000 });
     await waitIdle(page);
-    compare(await canvasPixels(page), readPng(join(dir, "restored.png")),
-            "dac_ramp after Start again");
+    compare(await canvasPixels(page), restored, "dac_ramp after Start again");
   }],
   ["page: a key script the program cannot take whole is refused with a message", async (page, base) => {
     // A zero byte would end the program's argument there and lose the rest of the script.
