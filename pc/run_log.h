@@ -50,9 +50,10 @@ class RunLog {
   // as soon as y(k) is computed (so also for a sample whose drawing then fails).
   virtual void Sample(std::int64_t k, double t, double u, double y) = 0;
   // 0: Sample for every sample. B > 0: the host wants a long run reduced, so that it costs the
-  // run next to nothing: of each stretch of at most B samples (from k a multiple of B, or where
-  // a batch of the model's loop begins) only the first, the last, and those with the least and
-  // the greatest y(k), in their order, each once. Asked after BeginRun, once per run.
+  // run next to nothing: of each bucket of B samples (from k a multiple of B) only the first,
+  // the last, and the first with the least and with the greatest y(k), in their order, each
+  // once, each bucket once its last sample is computed (the last one begun at the run's end).
+  // Asked after BeginRun, once per run.
   virtual std::int64_t SampleBucket() const { return 0; }
 };
 

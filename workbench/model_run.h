@@ -65,7 +65,9 @@ auto WithExcitation(Body&& body) {
 //   Begin<A>()                    the run's coefficients that can fail, formed from the
 //                                 parameters (a loop whose coefficients cannot has none);
 //   Sample<A>(u, before, after)   one sample with input u: after := the state after it, from
-//                                 the state before it.
+//                                 the state before it; declared [[gnu::always_inline]], as the
+//                                 page's compiler would otherwise call it once per sample and
+//                                 pass both states through memory (2 to 3 times the time).
 // Under sys::Running the last two return false where the per-sample code would end the program,
 // and Sample then leaves everything of the loop as it was.
 

@@ -146,10 +146,21 @@ class Staircase {
 
   // The outputs y[0 .. n - 1] of the next n samples, drawn as Add draws them one by one. A
   // single sample (the one that a model's ModelRun leaves to ModelStep) goes to Add itself.
-  void AddBatch(const Real* y, SampleIndex n) {
+  // Before any of them is drawn, each sample or stretch of samples goes to
+  // observe(offset, count, range), in order: y[offset .. offset + count - 1] with its least
+  // and greatest output, which the plotter works out for its columns anyway.
+  template <typename Observe>
+  void AddBatch(const Real* y, SampleIndex n, Observe&& observe) {
     SampleIndex done = 0;
-    if (byColumns_ && n > 1) done = AddByColumns(y, n);
-    for (; done < n; ++done) Add(y[done]);
+    if (byColumns_ && n > 1) done = AddByColumns(y, n, observe);
+    for (; done < n; ++done) {
+      const double value = y[done].Value();
+      observe(done, SampleIndex{1}, OutputRange{value, value});
+      Add(y[done]);
+    }
+  }
+  void AddBatch(const Real* y, SampleIndex n) {
+    AddBatch(y, n, [](SampleIndex, SampleIndex, const OutputRange&) {});
   }
 
   void Finish() { column_.Flush(); }
@@ -201,7 +212,8 @@ class Staircase {
   // output's magnitude) shows in one of those two. Returns the samples done: all of them, or
   // those before a column holding such a sample, which Add then draws one by one and where it
   // ends the program at that sample, after the samples before it.
-  SampleIndex AddByColumns(const Real* y, SampleIndex n) {
+  template <typename Observe>
+  SampleIndex AddByColumns(const Real* y, SampleIndex n, Observe& observe) {
     constexpr double kFarColumn = 1073741824.0;  // 2^30
     SampleIndex done = 0;
     while (done < n && x_.Value() < kFarColumn) {
@@ -217,6 +229,7 @@ class Staircase {
           !RawRow(y[done + samples - 1].Value(), last)) {
         break;
       }
+      observe(done, samples, range);
       const std::int32_t lastRow = Pinned(last);
       const std::int32_t top = std::min({previousRow_, Pinned(least), Pinned(greatest)});
       const std::int32_t bottom = std::max({previousRow_, Pinned(least), Pinned(greatest)});
@@ -240,29 +253,94 @@ class Staircase {
 
 namespace {
 
-// Of y[0 .. n - 1], samples first .. first + n - 1, the log's share when it wants the run
-// reduced to buckets of `bucket` samples (pc::RunLog::SampleBucket).
-void ReduceToLog(pc::RunLog& log, SampleIndex first, const Real* y, SampleIndex n,
-                 SampleIndex bucket, double sampleTime) {
-  for (SampleIndex i = 0; i < n;) {
-    const SampleIndex end = std::min(n, i + (bucket - (first + i) % bucket));
-    const OutputRange range = OutputRangeOf(y + i, end - i);
-    SampleIndex least = i;
-    while (y[least].Value() != range.least) ++least;
-    SampleIndex greatest = i;
-    while (y[greatest].Value() != range.greatest) ++greatest;
-    std::array<SampleIndex, 4> picks{i, least, greatest, end - 1};
-    std::sort(picks.begin(), picks.end());
-    SampleIndex previous = -1;
-    for (const SampleIndex p : picks) {
-      if (p == previous) continue;
-      previous = p;
-      const SampleIndex k = first + p;
-      log.Sample(k, static_cast<double>(k) * sampleTime, Excite(k).Value(), y[p].Value());
+// A long run for a run log that wants it reduced to buckets of `bucket` samples
+// (pc::RunLog::SampleBucket): of each bucket (k from a multiple of `bucket` on), its first and
+// its last sample and the first with the least and with the greatest y(k), in their order, each
+// once. The samples come in order, in stretches with their least and greatest output as the
+// plotter has worked them out, so that a stretch costs a comparison of those two with the
+// bucket's and a search only where one of them is beaten. A bucket goes to the log once its
+// last sample is in, the one begun at the run's end, also when the program ends in the run.
+class BucketLog {
+ public:
+  // No log: the run is not reduced, and the bucket log takes nothing.
+  BucketLog(pc::RunLog* log, SampleIndex bucket, double sampleTime)
+      : log_(log), bucket_(bucket), sampleTime_(sampleTime) {}
+  BucketLog(const BucketLog&) = delete;
+  BucketLog& operator=(const BucketLog&) = delete;
+  // A program that ends in the run leaves through here: what it has computed reaches the log
+  // first. A log that cannot take it then changes nothing of that end.
+  ~BucketLog() {
+    try {
+      Flush();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the end under way stands
     }
-    i = end;
   }
-}
+
+  bool Active() const { return log_ != nullptr; }
+
+  // Samples first .. first + n - 1 with the outputs y, their least and greatest being `range`.
+  void Add(SampleIndex first, const Real* y, SampleIndex n, const OutputRange& range) {
+    const SampleIndex room = bucket_ - first % bucket_;  // samples left in first's bucket
+    if (n < room) {
+      AddWithin(first, y, n, range);
+      return;
+    }
+    // The stretch fills its first bucket, and may go on into others.
+    for (SampleIndex i = 0; i < n;) {
+      const SampleIndex part = std::min(n - i, bucket_ - (first + i) % bucket_);
+      AddWithin(first + i, y + i, part, part == n ? range : OutputRangeOf(y + i, part));
+      i += part;
+      if ((first + i) % bucket_ == 0) Flush();
+    }
+  }
+
+  // The bucket begun goes to the log as it is.
+  void Flush() {
+    if (!open_) return;
+    open_ = false;
+    std::array<Pick, 4> picks{first_, least_, greatest_, last_};
+    std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.k < b.k; });
+    SampleIndex previous = -1;
+    for (const Pick& p : picks) {
+      if (p.k == previous) continue;
+      previous = p.k;
+      log_->Sample(p.k, static_cast<double>(p.k) * sampleTime_, Excite(p.k).Value(), p.y);
+    }
+  }
+
+ private:
+  struct Pick {
+    SampleIndex k = 0;
+    double y = 0;
+  };
+
+  // The first sample of y[0 .. n - 1] whose output is `value`, one of them.
+  static Pick Find(SampleIndex first, const Real* y, double value) {
+    SampleIndex i = 0;
+    while (y[i].Value() != value) ++i;
+    return {first + i, y[i].Value()};
+  }
+
+  // A stretch within one bucket.
+  void AddWithin(SampleIndex first, const Real* y, SampleIndex n, const OutputRange& range) {
+    if (!open_) {
+      open_ = true;
+      first_ = {first, y[0].Value()};
+      least_ = Find(first, y, range.least);
+      greatest_ = Find(first, y, range.greatest);
+    } else {
+      if (range.least < least_.y) least_ = Find(first, y, range.least);
+      if (range.greatest > greatest_.y) greatest_ = Find(first, y, range.greatest);
+    }
+    last_ = {first + n - 1, y[n - 1].Value()};
+  }
+
+  pc::RunLog* const log_;
+  const SampleIndex bucket_;
+  const double sampleTime_;
+  bool open_ = false;
+  Pick first_, least_, greatest_, last_;
+};
 
 }  // namespace
 
@@ -273,6 +351,7 @@ void PlotResponse() {
   if (sampleLog && !sampleLog->WantsSamples()) sampleLog = nullptr;
   const SampleIndex bucket = sampleLog ? sampleLog->SampleBucket() : 0;
   const double sampleTime = RunParams.SampleTime.Value();
+  BucketLog buckets(bucket > 1 ? sampleLog : nullptr, bucket, sampleTime);
   // The model computes the samples in batches with its state kept in locals; they are drawn in
   // order, and a sample that ends the program does so after the samples before it are drawn.
   StepSamples(0, SamplesOfRun(RunParams.SampleCount),
@@ -281,10 +360,12 @@ void PlotResponse() {
                   curve.AddBatch(y, n);
                   return;
                 }
-                if (bucket > 1) {
-                  // The reduced samples reach the record before the batch is drawn.
-                  ReduceToLog(*sampleLog, first, y, n, bucket, sampleTime);
-                  curve.AddBatch(y, n);
+                if (buckets.Active()) {
+                  // Each stretch reaches the reduction before it is drawn.
+                  curve.AddBatch(
+                      y, n, [&](SampleIndex offset, SampleIndex count, const OutputRange& range) {
+                        buckets.Add(first + offset, y + offset, count, range);
+                      });
                   return;
                 }
                 // Each sample reaches the record before it is drawn, so that one that cannot be
@@ -298,5 +379,6 @@ void PlotResponse() {
                   curve.Add(y[i]);
                 }
               });
+  buckets.Flush();
   curve.Finish();
 }

@@ -98,7 +98,7 @@ struct DeadTimeLoop {
   }
 
   template <typename A>
-  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+  [[nodiscard, gnu::always_inline]] bool Sample(double u, const State& before, State& after) const {
     after.u = u;
     // The fed-back signal is still that of the previous sample.
     if (!A::Difference(u, before.fedBack, after.error) || !A::Times(forward, after.error, after.y))

@@ -71,7 +71,7 @@ struct GainLoop {
   }
 
   template <typename A>
-  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+  [[nodiscard, gnu::always_inline]] bool Sample(double u, const State& before, State& after) const {
     after.u = u;
     // The fed-back signal is still that of the previous sample.
     return A::Difference(u, before.fedBack, after.error) &&

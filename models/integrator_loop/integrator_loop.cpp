@@ -126,7 +126,7 @@ struct IntegratorLoop {
   }
 
   template <typename A>
-  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+  [[nodiscard, gnu::always_inline]] bool Sample(double u, const State& before, State& after) const {
     after.u = u;
     // The feedback sum is still that of the previous sample: the loop closes one sample late.
     return A::Times(input, u, after.scaled) &&

@@ -147,7 +147,7 @@ struct RelayLoop {
   }
 
   template <typename A>
-  [[nodiscard]] bool Sample(double u, const State& before, State& after) const {
+  [[nodiscard, gnu::always_inline]] bool Sample(double u, const State& before, State& after) const {
     after.u = u;
     // The plant output is still that of the previous sample.
     if (!A::Difference(u, before.y, after.error)) return false;

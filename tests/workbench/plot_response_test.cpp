@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/run_log.h"
 #include "tests/support/case_name.h"
 #include "tests/support/test_host.h"
 #include "tests/workbench/fake_model.h"
@@ -499,6 +502,86 @@ TEST_F(PlotResponseTest, ReducesColumnsToTheSamePixelsAndErrorsAsDrawingSampleBy
   // And the runs include faulting ones and ones of many samples to a column
   EXPECT_GT(faulted, 10);
   EXPECT_GT(manySamplesToAColumn, 10);
+}
+
+// A run log that keeps k and y of each sample it is given, and asks for buckets of `bucket`.
+struct BucketRunLog : pc::RunLog {
+  SampleIndex bucket = 0;
+  std::vector<std::pair<SampleIndex, double>> samples;
+  void BeginRun(const pc::RunSettings&) override {}
+  bool WantsSamples() const override { return true; }
+  void Sample(std::int64_t k, double, double, double y) override { samples.emplace_back(k, y); }
+  std::int64_t SampleBucket() const override { return bucket; }
+};
+
+// Of every sample, those a reduction to buckets of `bucket` keeps: of each bucket (from k a
+// multiple of it) the first, the last and the first with the least and with the greatest y,
+// in order, each once.
+std::vector<std::pair<SampleIndex, double>> Reduced(
+    const std::vector<std::pair<SampleIndex, double>>& all, SampleIndex bucket) {
+  std::vector<std::pair<SampleIndex, double>> kept;
+  for (std::size_t begin = 0; begin < all.size();) {
+    std::size_t end = begin;
+    while (end < all.size() && all[end].first / bucket == all[begin].first / bucket) ++end;
+    std::size_t least = begin;
+    std::size_t greatest = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (all[i].second < all[least].second) least = i;
+      if (all[i].second > all[greatest].second) greatest = i;
+    }
+    std::vector<std::size_t> picks{begin, least, greatest, end - 1};
+    std::sort(picks.begin(), picks.end());
+    picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+    for (const std::size_t i : picks) kept.push_back(all[i]);
+    begin = end;
+  }
+  return kept;
+}
+
+TEST_F(PlotResponseTest, ReducesALongRunToBucketsForARunLogThatAsks) {
+  std::mt19937_64 random(77);
+  int reduced = 0;
+  for (int i = 0; i < 80; ++i) {
+    // Given a random run and a log that wants buckets of a size that fits no batch or column
+    const RandomRun run = MakeRandomRun(random);
+    RunParams.AmpFactor = run.ampFactor;
+    SetSampling(run.sampleTime, run.timeRange);
+    fake_model::output = [&run](SampleIndex k, Real) {
+      if (k == run.modelFault) sys::RunError(sys::kFloatingPointOverflow);
+      return Real(
+          run.outputs[std::min<std::size_t>(static_cast<std::size_t>(k), run.outputs.size() - 1)]);
+    };
+    const SampleIndex sizes[] = {2, 3, 37, 1000, 1024, 4099};
+    const SampleIndex bucket = sizes[random() % std::size(sizes)];
+    // When the run is drawn once with a log of every sample and once with the bucket log
+    BucketRunLog every;
+    BucketRunLog buckets;
+    buckets.bucket = bucket;
+    Drawn drawn[2];
+    for (BucketRunLog* log : {&every, &buckets}) {
+      fake_model::batched = true;
+      fake_model::leftToStep = run.modelFault;
+      graph::ClearViewPort();
+      platform::AttachRunLog(log);
+      Drawn& d = drawn[log == &buckets ? 1 : 0];
+      try {
+        PlotResponse();
+      } catch (const sys::Termination& end) {
+        d.exitCode = end.exitCode;
+      }
+      platform::AttachRunLog(nullptr);
+      d.picture = Picture::FromCga(pc.machine->Cga());
+    }
+    // Then the bucket log holds exactly what the buckets keep of every sample, also of a run
+    // that ends the program, and the screen and the end are the same
+    SCOPED_TRACE("run " + std::to_string(i) + ", bucket " + std::to_string(bucket));
+    EXPECT_EQ(buckets.samples, Reduced(every.samples, bucket));
+    EXPECT_EQ(drawn[1].picture.Difference(drawn[0].picture), "");
+    EXPECT_EQ(drawn[1].exitCode, drawn[0].exitCode);
+    if (buckets.samples.size() * 2 < every.samples.size()) ++reduced;
+  }
+  // And many runs were much reduced
+  EXPECT_GT(reduced, 20);
 }
 
 }  // namespace
