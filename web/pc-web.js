@@ -259,8 +259,11 @@ class PcSession {
       this.addDirty({ x, y, w, h });
     }
     const b = m.border;
-    this.layout.frame.style.backgroundColor =
-        "rgb(" + (b >>> 16) + "," + ((b >>> 8) & 255) + "," + (b & 255) + ")";
+    if (b !== this.border) {  // a style set at every frame would cost a style pass at each
+      this.border = b;
+      this.layout.frame.style.backgroundColor =
+          "rgb(" + (b >>> 16) + "," + ((b >>> 8) & 255) + "," + (b & 255) + ")";
+    }
     this.received++;
     if (!this.drawRequested) {
       this.drawRequested = true;
@@ -326,7 +329,15 @@ class PcSession {
     const { width, height } = this.picture;
     const ratio = window.devicePixelRatio || 1;
     const stretch = this.aspect && height !== 480 && this.keys;
-    const zoom = this.fitZoom(width, stretch ? 480 : height * rowRepeat(height));
+    // The zoom is fitted again where the layout may have changed (`whole`: a refit) or the
+    // picture's size did; a frame of the same picture keeps it, so that drawing a frame reads
+    // no layout.
+    const fit = width + "x" + height + (stretch ? " stretched" : "");
+    if (whole || this.fitted !== fit) {
+      this.fitted = fit;
+      this.zoom = this.fitZoom(width, stretch ? 480 : height * rowRepeat(height));
+    }
+    const zoom = this.zoom;
     const canvas = this.canvas;
     if (stretch) {
       const module = this.keys;
@@ -344,8 +355,7 @@ class PcSession {
         canvas.height = drawHeight;
       }
       this.context.putImageData(this.stretched, 0, 0);
-      canvas.style.width = drawWidth / ratio + "px";
-      canvas.style.height = drawHeight / ratio + "px";
+      this.sizeCanvas(drawWidth / ratio + "px", drawHeight / ratio + "px");
     } else {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -355,10 +365,16 @@ class PcSession {
       for (const d of whole ? [{ x: 0, y: 0, w: width, h: height }] : this.dirty || []) {
         this.context.putImageData(this.picture, 0, 0, d.x, d.y, d.w, d.h);
       }
-      canvas.style.width = width * zoom / ratio + "px";
-      canvas.style.height = height * rowRepeat(height) * zoom / ratio + "px";
+      this.sizeCanvas(width * zoom / ratio + "px", height * rowRepeat(height) * zoom / ratio + "px");
     }
     this.dirty = null;
+  }
+
+  // The canvas's size on the page, set only when it changes.
+  sizeCanvas(width, height) {
+    const style = this.canvas.style;
+    if (style.width !== width) style.width = width;
+    if (style.height !== height) style.height = height;
   }
 
   // Ctrl+Alt+S: the picture shown as a PNG download; onNote tells what became of it.

@@ -14,9 +14,12 @@
 "use strict";
 
 (function (global) {
-  // While a run grows the chart is drawn again at most this often (ms), so that the page's
-  // thread stays free for the screen.
+  // While a run grows the chart is drawn again at most this often (ms), and never more often
+  // than its drawing keeps the page's thread busy for kRedrawShare of the time, so that the
+  // thread stays free for the screen and the keys however many points the chart holds.
   const kRedrawInterval = 200;
+  const kRedrawShare = 0.02;
+  const kRedrawLongest = 1500;  // ms: a chart of many points still follows the run
 
   class PcRunPanel {
     constructor(element) {
@@ -25,6 +28,7 @@
       this.settings = new Map();  // run number -> the run's settings as the worker sent them
       this.redrawQueued = false;
       this.lastRedraw = 0;
+      this.redrawCost = 0;  // ms the last drawing took
     }
 
     // A new session: the chart starts empty.
@@ -190,15 +194,19 @@
       this.queueRedraw();
     }
 
-    // Draws the chart at an animation frame, not more often than kRedrawInterval.
+    // Draws the chart at an animation frame, at the pace set above.
     queueRedraw() {
       if (this.redrawQueued) return;
       this.redrawQueued = true;
-      const wait = Math.max(0, this.lastRedraw + kRedrawInterval - performance.now());
+      const interval = Math.min(kRedrawLongest,
+                                Math.max(kRedrawInterval, this.redrawCost / kRedrawShare));
+      const wait = Math.max(0, this.lastRedraw + interval - performance.now());
       setTimeout(() => requestAnimationFrame(() => {
         this.redrawQueued = false;
-        this.lastRedraw = performance.now();
+        const start = performance.now();
         if (this.chart) this.chart.refresh();
+        this.lastRedraw = performance.now();
+        this.redrawCost = this.lastRedraw - start;
       }), wait);
     }
   }

@@ -7,6 +7,46 @@
 // of a zero does not count (workbench/CMakeLists.txt): then the loop below compiles to vector
 // minimum and maximum instructions. The outputs of a model are finite, and -0 and +0 give the
 // plotter the same row.
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+
+// The page's build: the compiler does not vectorise the loop below for WebAssembly by itself,
+// so it is written with the vector instructions, two values a lane pair, four pairs at a time.
+// wasm_f64x2_pmin(a, b) is b < a ? b : a and wasm_f64x2_pmax(a, b) is a < b ? b : a, the
+// comparisons of the plain loop exactly.
+OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
+  // Two reals side by side are two doubles, read as one vector.
+  static_assert(sizeof(Real) == sizeof(double));
+  v128_t least[4];
+  v128_t greatest[4];
+  for (int lane = 0; lane < 4; ++lane)
+    least[lane] = greatest[lane] = wasm_f64x2_splat(y[0].Value());
+  SampleIndex i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const v128_t v = wasm_v128_load(y + i + 2 * lane);
+      least[lane] = wasm_f64x2_pmin(least[lane], v);
+      greatest[lane] = wasm_f64x2_pmax(greatest[lane], v);
+    }
+  }
+  for (int lane = 1; lane < 4; ++lane) {
+    least[0] = wasm_f64x2_pmin(least[0], least[lane]);
+    greatest[0] = wasm_f64x2_pmax(greatest[0], greatest[lane]);
+  }
+  double low = wasm_f64x2_extract_lane(least[0], 0);
+  double high = wasm_f64x2_extract_lane(greatest[0], 0);
+  const double low1 = wasm_f64x2_extract_lane(least[0], 1);
+  const double high1 = wasm_f64x2_extract_lane(greatest[0], 1);
+  low = low1 < low ? low1 : low;
+  high = high1 > high ? high1 : high;
+  for (; i < n; ++i) {
+    const double v = y[i].Value();
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+  return {low, high};
+}
+#else
 OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
   // Four lanes of each, kept apart until the end: two vector registers each, which the compiler
   // holds in registers and updates independently of one another.
@@ -34,3 +74,4 @@ OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
   }
   return {least[0], greatest[0]};
 }
+#endif

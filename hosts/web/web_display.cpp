@@ -114,8 +114,20 @@ class WebDisplay : public Display {
     }
     if (waiting & kKeyWaiting) TakeKeys(session, machine);
     // Even an unchanged picture is handed over: the page's answer at its next animation frame
-    // says when to look again.
-    if (waiting & kPageReady) Show(machine);
+    // says when to look again. While the program computes, a picture every other animation
+    // frame and the run panel's samples a few times a second show the run growing as well, at
+    // half the page's work.
+    if (waiting & kPageReady) {
+      const double now = emscripten_get_now();
+      if (now - lastComputingShow_ >= kComputingFrameMs) {
+        lastComputingShow_ = now;
+        if (now - lastPanelHand_ >= kPanelHandMs) {
+          lastPanelHand_ = now;
+          web::PanelFlush();
+        }
+        Show(machine, false);
+      }
+    }
   }
 
   void Wait(Session& session, pc::Machine& machine, pc::Nanos) override {
@@ -199,8 +211,8 @@ class WebDisplay : public Display {
 
   // Renders the screen and hands the page what changed since the picture before, also when
   // nothing did (the page then still answers at its next animation frame).
-  void Show(const pc::Machine& machine) {
-    web::PanelFlush();
+  void Show(const pc::Machine& machine, bool withSamples = true) {
+    if (withSamples) web::PanelFlush();
     Refresh(machine);
     std::size_t pixels = 0;
     for (const pc::Rect& r : spans_) pixels += static_cast<std::size_t>(r.w) * r.h;
@@ -294,6 +306,12 @@ class WebDisplay : public Display {
   std::string text_;                  // the screen's text as last handed over
   bool textFromDrawn_ = false;        // text_ is made of drawn_ (a graphics screen's)
   bool capturing_ = false;            // the page's capture runs
+  // While the program computes: when a picture and the samples last went to the page (ms of
+  // the worker's clock), and how often they go.
+  static constexpr double kComputingFrameMs = 1000.0 / 30;
+  static constexpr double kPanelHandMs = 250;
+  double lastComputingShow_ = -1e9;
+  double lastPanelHand_ = -1e9;
 };
 
 // The run panel's share of the worker: the current run's samples (a long one reduced by the

@@ -1,0 +1,20 @@
+import { chromium } from "playwright-core";
+import { serve } from "../serve.mjs";
+const [webDir, extra] = process.argv.slice(2);
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
+  args: [...(process.env.XARGS ? process.env.XARGS.split(" ") : []), "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"] });
+const server = await serve(webDir, 0);
+const base = "http://127.0.0.1:" + server.address().port + "/";
+const dialog = process.env.DIALOG || "1e-8{Enter}20{Enter}1{Enter}sn";
+const page = await browser.newPage();
+const cdp = await page.context().newCDPSession(page);
+await cdp.send("Performance.enable");
+const task = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+const start = Date.now();
+await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(dialog) + (extra || ""));
+await page.waitForFunction(() => window.pcSession && window.pcSession.frames > 0);
+if (process.env.PANELCSS) await page.addStyleTag({ content: process.env.PANELCSS }); const b0 = await task();
+await page.waitForFunction(() => window.pcSession.waiting, null, { timeout: 0, polling: 100 });
+const s = (Date.now() - start) / 1000;
+console.log("seconds " + s.toFixed(1) + ", main busy " + ((await task() - b0) / s * 100).toFixed(1) + " %");
+await browser.close(); server.close();
