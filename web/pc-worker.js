@@ -44,10 +44,12 @@
 //     { type: "run", number, program, settings }
 //         a simulator's run begins: its number in the session, and `settings` as
 //         { sampleTime, timeRange, ampFactor, excitation, parameters: [{ name, value, unit }] }
-//     { type: "samples", number, samples }
+//     { type: "samples", number, samples, settled }
 //         the run's next samples as a Float64Array (transferred) of k, t, u, y for each, in
 //         batches that travel before each picture; a long run thinned in the worker
-//         (hosts/web/web_runs.h), each sample kept with its own k
+//         (hosts/web/web_runs.h), each sample kept with its own k. `settled`: the program
+//         has stopped computing for now (it waits), so the chart may show them at once; while
+//         it computes they come a few times a second
 //     { type: "end", code }          the program ended with exit code `code`
 //     { type: "failed", text }       the module could not be loaded or started
 //
@@ -160,9 +162,9 @@ function start({ program, args, control, runs }) {
       post({ type: "run", number, program,
              settings: { sampleTime, timeRange, ampFactor, excitation, parameters } });
     },
-    samples(number, view) {
+    samples(number, view, settled) {
       const samples = view.slice();
-      post({ type: "samples", number, samples }, [samples.buffer]);
+      post({ type: "samples", number, samples, settled }, [samples.buffer]);
     },
   };
   try {

@@ -14,12 +14,14 @@
 "use strict";
 
 (function (global) {
-  // While a run grows the chart is drawn again at most this often (ms), and never more often
-  // than its drawing keeps the page's thread busy for kRedrawShare of the time, so that the
-  // thread stays free for the screen and the keys however many points the chart holds.
+  // The chart is drawn again at most this often (ms). While a run grows, also no more often
+  // than its drawing keeps the page's thread busy for kRedrawShare of the time (the script's
+  // part of it, which the browser's painting of the chart about triples), so that the thread
+  // stays free for the screen and the keys however many points the chart holds; once the
+  // program has stopped computing, at once.
   const kRedrawInterval = 200;
-  const kRedrawShare = 0.02;
-  const kRedrawLongest = 1500;  // ms: a chart of many points still follows the run
+  const kRedrawShare = 0.005;
+  const kRedrawLongest = 3000;  // ms: a chart of many points still follows the run
 
   class PcRunPanel {
     constructor(element) {
@@ -29,6 +31,8 @@
       this.redrawQueued = false;
       this.lastRedraw = 0;
       this.redrawCost = 0;  // ms the last drawing took
+      this.redrawDue = 0;   // when the drawing queued is due
+      this.redrawTimer = 0;
     }
 
     // A new session: the chart starts empty.
@@ -188,26 +192,32 @@
           y[i] = s[4 * i + 3];
         }
         this.chart.addSamples(m.number, t, u, y, k);
+        this.queueRedraw(!m.settled);
+        return;
       } else {
         return;
       }
       this.queueRedraw();
     }
 
-    // Draws the chart at an animation frame, at the pace set above.
-    queueRedraw() {
-      if (this.redrawQueued) return;
+    // Draws the chart at an animation frame, at the pace set above (`growing`: while the
+    // program computes). A drawing already due sooner stays; one due later is brought forward.
+    queueRedraw(growing = false) {
+      const interval = growing ? Math.min(kRedrawLongest, Math.max(kRedrawInterval,
+                                                                   this.redrawCost / kRedrawShare))
+                               : kRedrawInterval;
+      const due = this.lastRedraw + interval;
+      if (this.redrawQueued && this.redrawDue <= due) return;
+      clearTimeout(this.redrawTimer);
       this.redrawQueued = true;
-      const interval = Math.min(kRedrawLongest,
-                                Math.max(kRedrawInterval, this.redrawCost / kRedrawShare));
-      const wait = Math.max(0, this.lastRedraw + interval - performance.now());
-      setTimeout(() => requestAnimationFrame(() => {
+      this.redrawDue = due;
+      this.redrawTimer = setTimeout(() => requestAnimationFrame(() => {
         this.redrawQueued = false;
         const start = performance.now();
         if (this.chart) this.chart.refresh();
         this.lastRedraw = performance.now();
         this.redrawCost = this.lastRedraw - start;
-      }), wait);
+      }), Math.max(0, due - performance.now()));
     }
   }
 

@@ -77,8 +77,10 @@ EM_JS(void, JsBeginRun,
                            count ? UTF8ToString(names).split("|") : []);
       });
 // `count` samples of run `number`: k, t, u and y, one after the other for each.
-EM_JS(void, JsSamples, (int number, const double* samples, int count),
-      { Module.pc.samples(number, HEAPF64.subarray(samples >> 3, (samples >> 3) + count * 4)); });
+EM_JS(void, JsSamples, (int number, const double* samples, int count, int settled), {
+  Module.pc.samples(number, HEAPF64.subarray(samples >> 3, (samples >> 3) + count * 4),
+                    settled > 0);
+});
 
 EM_JS(int, JsWantsRuns, (), { return Module.pc.wantsRuns ? 1 : 0; });
 
@@ -114,16 +116,16 @@ class WebDisplay : public Display {
     }
     if (waiting & kKeyWaiting) TakeKeys(session, machine);
     // Even an unchanged picture is handed over: the page's answer at its next animation frame
-    // says when to look again. While the program computes, a picture every other animation
-    // frame and the run panel's samples a few times a second show the run growing as well, at
-    // half the page's work.
+    // says when to look again. While the program computes, 20 pictures a second and the run
+    // panel's samples four times a second show the run growing as well, at a third of the
+    // page's work.
     if (waiting & kPageReady) {
       const double now = emscripten_get_now();
       if (now - lastComputingShow_ >= kComputingFrameMs) {
         lastComputingShow_ = now;
         if (now - lastPanelHand_ >= kPanelHandMs) {
           lastPanelHand_ = now;
-          web::PanelFlush();
+          web::PanelFlush(false);
         }
         Show(machine, false);
       }
@@ -212,7 +214,7 @@ class WebDisplay : public Display {
   // Renders the screen and hands the page what changed since the picture before, also when
   // nothing did (the page then still answers at its next animation frame).
   void Show(const pc::Machine& machine, bool withSamples = true) {
-    if (withSamples) web::PanelFlush();
+    if (withSamples) web::PanelFlush(true);
     Refresh(machine);
     std::size_t pixels = 0;
     for (const pc::Rect& r : spans_) pixels += static_cast<std::size_t>(r.w) * r.h;
@@ -308,7 +310,7 @@ class WebDisplay : public Display {
   bool capturing_ = false;            // the page's capture runs
   // While the program computes: when a picture and the samples last went to the page (ms of
   // the worker's clock), and how often they go.
-  static constexpr double kComputingFrameMs = 1000.0 / 30;
+  static constexpr double kComputingFrameMs = 1000.0 / 20;
   static constexpr double kPanelHandMs = 250;
   double lastComputingShow_ = -1e9;
   double lastPanelHand_ = -1e9;
@@ -319,7 +321,7 @@ class WebDisplay : public Display {
 class Panel {
  public:
   void BeginRun(const std::string& program, const pc::RunSettings& s) {
-    Hand();
+    Hand(false);
     ++number_;
     const double expected = s.sampleTime > 0 ? s.timeRange / s.sampleTime + 1 : 0;
     bucket_ = 0;
@@ -350,22 +352,24 @@ class Panel {
     }
   }
 
-  // What waits goes to the page, a bucket begun as it is.
-  void Hand() {
+  // What waits goes to the page, a bucket begun as it is; `settled`: the program has stopped
+  // computing for now, which the page hears even when no sample waits.
+  void Hand(bool settled) {
     thinner_.Finish();
-    Flush();
+    Flush(settled);
   }
 
  private:
-  void Flush() {
-    if (pending_.empty()) return;
-    JsSamples(number_, pending_.data(), static_cast<int>(pending_.size() / 4));
+  void Flush(bool settled) {
+    if (pending_.empty() && (!settled || settledSent_ || number_ == 0)) return;
+    JsSamples(number_, pending_.data(), static_cast<int>(pending_.size() / 4), settled ? 1 : 0);
+    settledSent_ = settled;
     pending_.clear();
   }
 
   void Put(const web::RunPoint& p) {
     pending_.insert(pending_.end(), {p.k, p.t, p.u, p.y});
-    if (pending_.size() >= kBatch * 4) Flush();
+    if (pending_.size() >= kBatch * 4) Flush(false);
   }
 
   struct ToPage {
@@ -377,6 +381,7 @@ class Panel {
   static constexpr std::size_t kBatch = 8192;
 
   int number_ = 0;
+  bool settledSent_ = false;  // the last samples went with `settled`
   std::int64_t bucket_ = 0;
   web::SampleThinner<ToPage> thinner_{ToPage{this}};
   std::vector<double> pending_;
@@ -402,8 +407,8 @@ bool web::PanelWanted() {
   return JsWantsRuns() != 0;
 }
 
-void web::PanelFlush() {
-  panel.Hand();
+void web::PanelFlush(bool settled) {
+  panel.Hand(settled);
 }
 
 std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::string&) {

@@ -25,7 +25,8 @@ void PanelSample(std::int64_t k, double t, double u, double y, bool reduced);
 // Whether the page wants the samples (its start message's `runs`; the page's ?panel=off does
 // without, for the benchmark of what feeding the panel costs).
 bool PanelWanted();
-// Hands the page what waits (the display does at every picture it hands over).
-void PanelFlush();
+// Hands the page what waits (the display does with its pictures); `settled`: the program has
+// stopped computing for now.
+void PanelFlush(bool settled);
 
 }  // namespace hosts::web
