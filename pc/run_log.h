@@ -53,8 +53,12 @@ class RunLog {
   // run next to nothing: of each bucket of B samples (from k a multiple of B) only the first,
   // the last, and the first with the least and with the greatest y(k), in their order, each
   // once, each bucket once its last sample is computed (the last one begun at the run's end).
-  // Asked after BeginRun, once per run.
+  // Asked after BeginRun, once per run. A multiple of kRunBatch costs the least.
   virtual std::int64_t SampleBucket() const { return 0; }
+
+  // The samples a simulator computes at a time, from k = 0 on: a bucket of a multiple of it
+  // gets each batch whole, with the least and the greatest y(k) its drawing has found anyway.
+  static constexpr std::int64_t kRunBatch = 1024;
 };
 
 }  // namespace pc

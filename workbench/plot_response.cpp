@@ -261,6 +261,8 @@ namespace {
 // bucket's and a search only where one of them is beaten. A bucket goes to the log once its
 // last sample is in, the one begun at the run's end, also when the program ends in the run.
 class BucketLog {
+  static_assert(pc::RunLog::kRunBatch == kRunBatch);
+
  public:
   // No log: the run is not reduced, and the bucket log takes nothing.
   BucketLog(pc::RunLog* log, SampleIndex bucket, double sampleTime)

@@ -326,7 +326,12 @@ class Panel {
     const double expected = s.sampleTime > 0 ? s.timeRange / s.sampleTime + 1 : 0;
     bucket_ = 0;
     if (expected > static_cast<double>(web::kThinnedBuckets)) {
-      bucket_ = static_cast<std::int64_t>(expected / static_cast<double>(web::kThinnedBuckets)) + 1;
+      // Whole batches of the model to a bucket, which the plotter then reduces with no pass of
+      // its own over the samples.
+      const auto least =
+          static_cast<std::int64_t>(expected / static_cast<double>(web::kThinnedBuckets)) + 1;
+      constexpr std::int64_t batch = pc::RunLog::kRunBatch;
+      bucket_ = (least + batch - 1) / batch * batch;
     }
     thinner_.Begin(expected);
     std::vector<double> values;

@@ -17,7 +17,7 @@ namespace hosts::web {
 void PanelBeginRun(const std::string& program, const pc::RunSettings& settings);
 // The current run's bucket for pc::RunLog::SampleBucket: 0 for a run of up to
 // kThinnedBuckets samples, which reaches the page whole; for a longer one, the samples per
-// bucket that cut it into that many.
+// bucket that cut it into at most that many, a multiple of the model's batch.
 std::int64_t PanelBucket();
 // Sample k of the current run: of a long run, `reduced`: only those the plotter's buckets keep;
 // otherwise every sample, which the panel then reduces itself.
