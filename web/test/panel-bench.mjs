@@ -78,6 +78,9 @@ for (let i = 0; i < rounds; ++i) {
   points = on.points;
 }
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+console.log("without the panel: " + times.without.map((t) => (t * 1000).toFixed(1)).join(" ") +
+            " ms\nwith it:           " + times.with.map((t) => (t * 1000).toFixed(1)).join(" ") +
+            " ms");
 const middle = { with: median(times.with), without: median(times.without) };
 await browser.close();
 server.close();
