@@ -3,7 +3,7 @@
 // keys (tests/golden) or, for the test program, with the headless host's snapshots.
 //   node browser-test.mjs WEB_DIR NATIVE_BIN_DIR     (PC_WEB_CASES=REGEX: only those cases)
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -66,7 +66,9 @@ function readPng(path) {
   return { width: png.width, height: png.height, data: png.data };
 }
 
-function compare(canvas, expected, label) {
+// The pixels of `canvas` against `expected`: their red, green and blue, or all four channels
+// with `channels` 4.
+function compare(canvas, expected, label, channels = 3) {
   if (canvas.width !== expected.width || canvas.height !== expected.height) {
     throw new Error(label + ": canvas " + canvas.width + "x" + canvas.height + ", snapshot " +
                     expected.width + "x" + expected.height);
@@ -74,7 +76,7 @@ function compare(canvas, expected, label) {
   let differing = 0;
   let first = null;
   for (let i = 0; i < canvas.width * canvas.height; ++i) {
-    for (let c = 0; c < 3; ++c) {
+    for (let c = 0; c < channels; ++c) {
       if (canvas.data[i * 4 + c] !== expected.data[i * 4 + c]) {
         differing++;
         if (!first) first = { x: i % canvas.width, y: Math.floor(i / canvas.width) };
@@ -401,6 +403,93 @@ const CASES = [
     if (got.plotted === 0) throw new Error("the report draws no chart");
     if (JSON.stringify(got.figures) !== JSON.stringify(["first.png", "final screen"])) {
       throw new Error("screens " + JSON.stringify(got.figures));
+    }
+  }],
+  ["relay_loop --report: the file written headless opens offline, its data the export's, its pictures the snapshots",
+   async (page, base, browser) => {
+    // Two runs (F6 between them) and a snapshot on the way, written by the native headless
+    // program as a report and an export at once; the same keys run again give the snapshots
+    // and the final screen to compare the report's pictures with.
+    const script = "0.1{Enter}10{Enter}1{Enter}sj{snap:first.png}{F6}e";
+    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
+    const written = join(dir, "written"), again = join(dir, "again");
+    mkdirSync(written);
+    mkdirSync(again);
+    const program = resolve(nativeBin, "relay_loop");
+    const native = spawnSync(program, ["--headless", "--keys", script, "--report", "R.html",
+                                       "--export", "E.csv"], { cwd: written, encoding: "utf8" });
+    if (native.status !== 0) throw new Error("relay_loop --report: " + native.stderr);
+    const snapped = spawnSync(program, ["--headless", "--keys", script, "--final-snap", "final.png"],
+                              { cwd: again, encoding: "utf8" });
+    if (snapped.status !== 0) throw new Error("relay_loop --final-snap: " + snapped.stderr);
+    const csv = readFileSync(join(written, "E.csv"));
+    // Opened from its file, offline, every request other than to the file itself refused and
+    // recorded, every console error and page error kept.
+    const context = await browser.newContext({ offline: true });
+    const requests = [];
+    await context.route("**/*", (route) => {
+      const url = route.request().url();
+      if (/^(file|data|blob):/.test(url)) return route.continue();
+      requests.push(url);
+      return route.abort();
+    });
+    const report = await context.newPage();
+    const problems = [];
+    watchProblems(report, problems);
+    try {
+      await report.goto(pathToFileURL(join(written, "R.html")).href);
+      await report.waitForFunction(() => document.querySelectorAll("#chart canvas").length > 0,
+                                   null, { timeout: 20000 });
+      // The run data as the report hands it out: its download button's file.
+      const [download] = await Promise.all([report.waitForEvent("download"),
+                                            report.click("#save-csv")]);
+      if (download.suggestedFilename() !== "relay_loop-runs.csv") {
+        throw new Error("the run data saved as " + download.suggestedFilename());
+      }
+      const saved = readFileSync(await download.path());
+      if (!saved.equals(csv)) {
+        throw new Error("the report's run data (" + saved.length + " bytes) differ from the export (" +
+                        csv.length + " bytes)");
+      }
+      const embedded = await report.evaluate(() => document.getElementById("run-data").textContent);
+      if (embedded !== csv.toString("utf8")) throw new Error("the embedded run data differ from the export");
+      const legend = await report.evaluate(() =>
+        Array.from(document.querySelectorAll(".pc-run-legend li"), (li) => li.textContent));
+      const comments = csv.toString("utf8").split("\n").filter((l) => l.startsWith("# run "));
+      if (comments.length !== 2 || legend.length !== 2 ||
+          legend.some((t, i) => "# " + t !== comments[i])) {
+        throw new Error("legend " + JSON.stringify(legend) + " vs " + JSON.stringify(comments));
+      }
+      // Each picture as the browser decodes it, pixel for pixel.
+      const pictures = await report.evaluate(async () => {
+        const out = [];
+        for (const figure of document.querySelectorAll("figure")) {
+          const img = figure.querySelector("img");
+          await img.decode();
+          const canvas = document.createElement("canvas");
+          canvas.width = img.naturalWidth;
+          canvas.height = img.naturalHeight;
+          const g = canvas.getContext("2d");
+          g.drawImage(img, 0, 0);
+          out.push({ caption: figure.querySelector("figcaption").textContent,
+                     width: canvas.width, height: canvas.height,
+                     data: Array.from(g.getImageData(0, 0, canvas.width, canvas.height).data) });
+        }
+        return out;
+      });
+      const expected = [["first.png", "first.png"], ["the final screen", "final.png"]];
+      if (JSON.stringify(pictures.map((p) => p.caption)) !==
+          JSON.stringify(expected.map(([caption]) => caption))) {
+        throw new Error("pictures " + JSON.stringify(pictures.map((p) => p.caption)));
+      }
+      expected.forEach(([caption, file], i) => {
+        compare(pictures[i], readPng(join(again, file)), "the report's " + caption, 4);
+      });
+    } finally {
+      await context.close();
+    }
+    if (requests.length || problems.length) {
+      throw new Error("the report: " + requests.concat(problems).join("; "));
     }
   }],
   ["relay_loop: the panel's finer comparison equals the export at T / N", async (page, base) => {
