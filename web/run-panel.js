@@ -23,6 +23,29 @@
   const kRedrawShare = 0.005;
   const kRedrawLongest = 3000;  // ms: a chart of many points still follows the run
 
+  // A growing column of numbers, doubling its room as it fills.
+  class Column {
+    constructor() {
+      this.data = new Float64Array(1024);
+      this.length = 0;
+    }
+    push(values) {
+      if (this.length + values.length > this.data.length) {
+        let size = this.data.length;
+        while (size < this.length + values.length) size *= 2;
+        const grown = new Float64Array(size);
+        grown.set(this.data.subarray(0, this.length));
+        this.data = grown;
+      }
+      this.data.set(values, this.length);
+      this.length += values.length;
+    }
+    // The numbers so far, without a copy.
+    view() {
+      return this.data.subarray(0, this.length);
+    }
+  }
+
   class PcRunPanel {
     constructor(element) {
       this.element = element;
@@ -95,31 +118,40 @@
       const divisor = this.divisor || 10;
       const settings = Object.assign({}, run.settings,
                                      { sampleTime: run.settings.sampleTime / divisor });
-      const parts = [];
+      // The comparison grows as the worker's parts arrive, drawn with each redraw; its columns
+      // hold what the worker's thinner keeps of the run (hosts/web/sample_thinner.h, as for
+      // the session's runs), so a run of any length stays a bounded number of points.
+      const columns = { k: new Column(), t: new Column(), u: new Column(), y: new Column() };
+      const label = "T/" + divisor;
+      const c = { number, divisor, settings, k: columns.k.view(), t: columns.t.view(),
+                  u: columns.u.view(), y: columns.y.view(), done: false, failed: null };
+      this.comparison = c;
       const worker = new Worker("pc-worker.js");
       this.compareWorker = worker;
       worker.onmessage = (event) => {
         const m = event.data;
         if (this.compareWorker !== worker) return;
         if (m.type === "computed") {
-          parts.push(m.samples);
+          const p = m.samples;
+          const n = p.length / 4;
+          const part = { k: new Float64Array(n), t: new Float64Array(n), u: new Float64Array(n),
+                         y: new Float64Array(n) };
+          for (let i = 0; i < n; ++i) {
+            part.k[i] = p[4 * i];
+            part.t[i] = p[4 * i + 1];
+            part.u[i] = p[4 * i + 2];
+            part.y[i] = p[4 * i + 3];
+          }
+          for (const name of ["k", "t", "u", "y"]) {
+            columns[name].push(part[name]);
+            c[name] = columns[name].view();
+          }
+          if (n > 0) this.chart.growComparison(number, label, part.t, part.y);
+          this.queueRedraw();
         } else if (m.type === "computed-end" || m.type === "failed") {
           this.stopComparison();
-          const n = parts.reduce((sum, p) => sum + p.length / 4, 0);
-          const c = { number, divisor, settings, k: new Float64Array(n), t: new Float64Array(n),
-                      u: new Float64Array(n), y: new Float64Array(n),
-                      failed: m.type === "failed" ? m.text : null };
-          let i = 0;
-          for (const p of parts) {
-            for (let j = 0; j < p.length; j += 4, ++i) {
-              c.k[i] = p[j];
-              c.t[i] = p[j + 1];
-              c.u[i] = p[j + 2];
-              c.y[i] = p[j + 3];
-            }
-          }
-          this.comparison = c;
-          if (n > 0) this.chart.addComparison(number, "T/" + divisor, c.t, c.y);
+          c.done = true;
+          c.failed = m.type === "failed" ? m.text : null;
           this.element.dataset.comparison = String(number);
           this.queueRedraw();
         }
@@ -127,6 +159,8 @@
       worker.onerror = (event) => {
         event.preventDefault();
         this.stopComparison();
+        c.done = true;
+        c.failed = event.message || "the comparison's worker failed";
       };
       worker.postMessage({ type: "compute", program: run.program, settings });
     }

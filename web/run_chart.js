@@ -10,6 +10,7 @@
 //   chart.addSamples(3, t, u, y, k);   // its next samples (without k: k counts on from the
 //                                      // last one; with it, each sample's own k)
 //   chart.addComparison(3, "T/10", t, y);  // a finer-sampled line drawn thin over run 3
+//   chart.growComparison(3, "T/10", t, y); // more of it, as it is computed
 //   chart.refresh();                   // redraws (call it at most once per animation frame)
 //   PcRunChart.parseCsv(text)          // the runs of an export file: [{number, settings, k, t, u, y}]
 "use strict";
@@ -142,6 +143,21 @@
       tc.push(t);
       yc.push(y);
       run.comparisons.push({label, t: tc, y: yc});
+      this.dirty = true;
+    }
+
+    // More of run `number`'s comparison `label` as it is computed: the line begun with the
+    // first part grows with each.
+    growComparison(number, label, t, y) {
+      const run = this.runs.get(number);
+      if (!run) return;
+      let c = run.comparisons.find((x) => x.label === label);
+      if (!c) {
+        c = {label, t: new Column(), y: new Column()};
+        run.comparisons.push(c);
+      }
+      c.t.push(t);
+      c.y.push(y);
       this.dirty = true;
     }
 

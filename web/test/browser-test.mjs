@@ -536,6 +536,53 @@ const CASES = [
       if (line !== expected[i]) throw new Error("sample " + i + ": " + line + " vs " + expected[i]);
     });
   }],
+  ["relay_loop: the finer comparison of a long run grows as it is computed, its points bounded",
+   async (page, base) => {
+    // 10^5 samples at T = 0.1 ms, compared at T / 1000: 10^8 samples, computed in the worker
+    // for a second or more.
+    await page.goto(base + "index.html?run=relay_loop&keys=" +
+                    encodeURIComponent("1e-4{Enter}10{Enter}1{Enter}sne"));
+    await page.waitForFunction(() => document.body.dataset.state === "ended" &&
+                                     window.pcRunPanel.chart.graph, null, { timeout: 60000 });
+    await page.fill("#finer-n", "1000");
+    await page.dispatchEvent("#finer-n", "change");
+    // What the chart shows, looked at every few milliseconds while the comparison is computed.
+    await page.evaluate(() => {
+      window.seenComparison = [];
+      window.lookAtComparison = setInterval(() => {
+        const c = window.pcRunPanel.comparison;
+        if (!c) return;
+        const graph = window.pcRunPanel.chart.graph;
+        window.seenComparison.push({ points: c.t.length, done: c.done,
+                                     drawn: graph.getLabels().includes("y run 1 T/1000") });
+      }, 5);
+    });
+    await page.check("#finer");
+    await page.waitForFunction(() => document.getElementById("run-panel").dataset.comparison === "1",
+                               null, { timeout: 120000 });
+    const got = await page.evaluate(() => {
+      clearInterval(window.lookAtComparison);
+      const c = window.pcRunPanel.comparison;
+      const drawn = window.pcRunPanel.chart.runs.get(1).comparisons[0];
+      let ordered = true;
+      for (let i = 1; i < c.k.length; ++i) ordered = ordered && c.k[i] > c.k[i - 1];
+      return { seen: window.seenComparison, points: c.t.length, drawnPoints: drawn.t.length,
+               first: c.k[0], last: c.k[c.k.length - 1], ordered, failed: c.failed };
+    });
+    // Drawn before the end, at two sizes at least while it grew
+    const growing = new Set(got.seen.filter((s) => s.drawn && !s.done && s.points > 0)
+                                     .map((s) => s.points));
+    if (growing.size < 2) {
+      throw new Error("the comparison was drawn growing at " + growing.size + " sizes: " +
+                      JSON.stringify(got.seen.filter((s, i) => i % 20 === 0)).slice(0, 300));
+    }
+    // and at the end the run's first and last sample, in order, in at most six points for each
+    // of the 16,384 buckets the worker thins it to, the chart holding the same.
+    if (got.failed || !got.ordered || got.first !== 0 || !(got.last > 0.999e8) ||
+        got.points > 6 * 16384 || got.drawnPoints !== got.points) {
+      throw new Error("the comparison at the end: " + JSON.stringify({ ...got, seen: undefined }));
+    }
+  }],
   ["console_probe: keys and number input", async (page, base) =>
     replayAgainstHeadless(page, base, "console_probe",
                           "k{F1}{Up}{Ctrl-C}{Enter}{Esc}{Backspace}{Tab}{F12}{Del}x{snap:keys.png}q")],
