@@ -538,10 +538,10 @@ const CASES = [
   }],
   ["relay_loop: the finer comparison of a long run grows as it is computed, its points bounded",
    async (page, base) => {
-    // 10^5 samples at T = 0.1 ms, compared at T / 1000: 10^8 samples, computed in the worker
-    // for a second or more.
+    // 2·10^5 samples at T = 0.1 ms, compared at T / 1000: 2·10^8 samples, computed in the
+    // worker for some seconds.
     await page.goto(base + "index.html?run=relay_loop&keys=" +
-                    encodeURIComponent("1e-4{Enter}10{Enter}1{Enter}sne"));
+                    encodeURIComponent("1e-4{Enter}20{Enter}1{Enter}sne"));
     await page.waitForFunction(() => document.body.dataset.state === "ended" &&
                                      window.pcRunPanel.chart.graph, null, { timeout: 60000 });
     await page.fill("#finer-n", "1000");
@@ -578,7 +578,7 @@ const CASES = [
     }
     // and at the end the run's first and last sample, in order, in at most six points for each
     // of the 16,384 buckets the worker thins it to, the chart holding the same.
-    if (got.failed || !got.ordered || got.first !== 0 || !(got.last > 0.999e8) ||
+    if (got.failed || !got.ordered || got.first !== 0 || !(got.last > 1.999e8) ||
         got.points > 6 * 16384 || got.drawnPoints !== got.points) {
       throw new Error("the comparison at the end: " + JSON.stringify({ ...got, seen: undefined }));
     }
