@@ -120,7 +120,8 @@
                                      { sampleTime: run.settings.sampleTime / divisor });
       // The comparison grows as the worker's parts arrive, drawn with each redraw; its columns
       // hold what the worker's thinner keeps of the run (hosts/web/sample_thinner.h, as for
-      // the session's runs), so a run of any length stays a bounded number of points.
+      // the session's runs), so a run of any length stays a bounded number of points, and
+      // comes in a bounded number of parts: a redraw for each costs the page little.
       const columns = { k: new Column(), t: new Column(), u: new Column(), y: new Column() };
       const label = "T/" + divisor;
       const c = { number, divisor, settings, k: columns.k.view(), t: columns.t.view(),

@@ -553,7 +553,7 @@ const CASES = [
         const c = window.pcRunPanel.comparison;
         if (!c) return;
         const graph = window.pcRunPanel.chart.graph;
-        window.seenComparison.push({ points: c.t.length, done: c.done,
+        window.seenComparison.push({ points: c.t.length, done: c.done, rows: graph.numRows(),
                                      drawn: graph.getLabels().includes("y run 1 T/1000") });
       }, 5);
     });
@@ -569,9 +569,9 @@ const CASES = [
       return { seen: window.seenComparison, points: c.t.length, drawnPoints: drawn.t.length,
                first: c.k[0], last: c.k[c.k.length - 1], ordered, failed: c.failed };
     });
-    // Drawn before the end, at two sizes at least while it grew
+    // Drawn before the end, the chart drawn again at two sizes at least while it grew
     const growing = new Set(got.seen.filter((s) => s.drawn && !s.done && s.points > 0)
-                                     .map((s) => s.points));
+                                     .map((s) => s.rows));
     if (growing.size < 2) {
       throw new Error("the comparison was drawn growing at " + growing.size + " sizes: " +
                       JSON.stringify(got.seen.filter((s, i) => i % 20 === 0)).slice(0, 300));
