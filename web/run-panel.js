@@ -23,27 +23,21 @@
   const kRedrawShare = 0.005;
   const kRedrawLongest = 3000;  // ms: a chart of many points still follows the run
 
-  // A growing column of numbers, doubling its room as it fills.
-  class Column {
-    constructor() {
-      this.data = new Float64Array(1024);
-      this.length = 0;
+  // A growing column of numbers, as the chart keeps them.
+  const Column = global.PcRunChart.Column;
+
+  // The worker's k, t, u, y of each sample, one after the other, as four columns.
+  function columnsOf(samples) {
+    const n = samples.length / 4;
+    const c = { k: new Float64Array(n), t: new Float64Array(n), u: new Float64Array(n),
+                y: new Float64Array(n) };
+    for (let i = 0; i < n; ++i) {
+      c.k[i] = samples[4 * i];
+      c.t[i] = samples[4 * i + 1];
+      c.u[i] = samples[4 * i + 2];
+      c.y[i] = samples[4 * i + 3];
     }
-    push(values) {
-      if (this.length + values.length > this.data.length) {
-        let size = this.data.length;
-        while (size < this.length + values.length) size *= 2;
-        const grown = new Float64Array(size);
-        grown.set(this.data.subarray(0, this.length));
-        this.data = grown;
-      }
-      this.data.set(values, this.length);
-      this.length += values.length;
-    }
-    // The numbers so far, without a copy.
-    view() {
-      return this.data.subarray(0, this.length);
-    }
+    return c;
   }
 
   class PcRunPanel {
@@ -133,16 +127,8 @@
         const m = event.data;
         if (this.compareWorker !== worker) return;
         if (m.type === "computed") {
-          const p = m.samples;
-          const n = p.length / 4;
-          const part = { k: new Float64Array(n), t: new Float64Array(n), u: new Float64Array(n),
-                         y: new Float64Array(n) };
-          for (let i = 0; i < n; ++i) {
-            part.k[i] = p[4 * i];
-            part.t[i] = p[4 * i + 1];
-            part.u[i] = p[4 * i + 2];
-            part.y[i] = p[4 * i + 3];
-          }
+          const part = columnsOf(m.samples);
+          const n = part.k.length;
           for (const name of ["k", "t", "u", "y"]) {
             columns[name].push(part[name]);
             c[name] = columns[name].view();
@@ -215,24 +201,12 @@
         this.element.hidden = false;
         this.current = m.number;
         if (this.finerWanted) this.compareCurrent();
+        this.queueRedraw();
       } else if (m.type === "samples") {
-        const s = m.samples;
-        const n = s.length / 4;
-        const k = new Float64Array(n), t = new Float64Array(n), u = new Float64Array(n),
-            y = new Float64Array(n);
-        for (let i = 0; i < n; ++i) {
-          k[i] = s[4 * i];
-          t[i] = s[4 * i + 1];
-          u[i] = s[4 * i + 2];
-          y[i] = s[4 * i + 3];
-        }
+        const { k, t, u, y } = columnsOf(m.samples);
         this.chart.addSamples(m.number, t, u, y, k);
         this.queueRedraw(!m.settled);
-        return;
-      } else {
-        return;
       }
-      this.queueRedraw();
     }
 
     // Draws the chart at an animation frame, at the pace set above (`growing`: while the

@@ -44,6 +44,10 @@
     at(i) {
       return this.data[i];
     }
+    // The numbers so far, without a copy.
+    view() {
+      return this.data.subarray(0, this.length);
+    }
   }
 
   function escapeHtml(text) {
@@ -337,6 +341,7 @@
     }
   }
 
+  PcRunChart.Column = Column;
   PcRunChart.escapeHtml = escapeHtml;
   PcRunChart.exactDecimal = exactDecimal;
   global.PcRunChart = PcRunChart;
