@@ -3,15 +3,20 @@
 // StepRun makes whole runs of kRunSamples samples sample by sample, as the plotter once did
 // (and as the tests' oracle still does); LoopRun makes them through the model's per-run loop
 // (ModelRun), in the plotter's batches. LongRun compares a long run's cost with and without the
-// drawing.
+// drawing, and with the reduction the web page's run panel asks of it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "bench/support/simulator_screen.h"
 #include "blocks/dead_time.h"
+#include "hosts/web/sample_thinner.h"
+#include "pc/run_log.h"
+#include "platform/run_log.h"
 #include "workbench/model.h"
 #include "workbench/model_run.h"
 #include "workbench/workbench.h"
@@ -80,15 +85,38 @@ inline void StepWithDeadTime(benchmark::State& state, double sampleTime, int exp
 // The samples of a long run: a time range of 10^7 sampling times.
 inline constexpr double kLongRunSamples = 1e7;
 
+// A run log that asks for a long run reduced to buckets as the web page's run panel does, and
+// keeps only a count of the samples it is given.
+class BucketCount : public pc::RunLog {
+ public:
+  explicit BucketCount(std::int64_t bucket) : bucket_(bucket) {}
+  void BeginRun(const pc::RunSettings&) override {}
+  bool WantsSamples() const override { return true; }
+  void Sample(std::int64_t k, double t, double u, double y) override {
+    ++samples_;
+    benchmark::DoNotOptimize(static_cast<double>(k) + t + u + y);
+  }
+  std::int64_t SampleBucket() const override { return bucket_; }
+  std::int64_t Samples() const { return samples_; }
+
+ private:
+  std::int64_t bucket_;
+  std::int64_t samples_ = 0;
+};
+
 // A long step run of the model at its defaults and the sampling time `sampleTime`, per sample
 // (BENCHMARK_CAPTURE(LongRun, Model, sampleTime)->Apply(LongRunArguments)). With
 // state.range(0) = 0, the model's per-run loop alone, its outputs dropped; with 1, the run as
-// the main program makes it: frame, reset, every sample computed and drawn.
+// the main program makes it: frame, reset, every sample computed and drawn; with 2, the same
+// with the run reduced for a run log as the page's panel asks (the counter reported: the
+// samples the log is given per run).
 inline void LongRun(benchmark::State& state, double sampleTime) {
   bench_support::SimulatorScreen screen(sampleTime, sampleTime * kLongRunSamples);
   ModelInit();
   const bool plotted = state.range(0) != 0;
   const SampleIndex samples = SamplesOfRun(RunParams.SampleCount);
+  BucketCount log(hosts::web::ReducedBucket(static_cast<double>(samples)));
+  if (state.range(0) == 2) platform::AttachRunLog(&log);
   for (auto _ : state) {
     if (plotted) {
       DrawFrame(RunParams.ClearBeforeRun);
@@ -99,9 +127,17 @@ inline void LongRun(benchmark::State& state, double sampleTime) {
       StepSamples(0, samples, DropOutputs);
     }
   }
+  platform::AttachRunLog(nullptr);
   CountSamples(state, samples);
+  if (state.range(0) == 2) {
+    state.counters["reported"] = static_cast<double>(log.Samples()) /
+                                 static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  }
 }
 
 inline void LongRunArguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgName("plotted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+  benchmark->ArgName("plotted")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+  // On a shared machine the least of several repetitions is the run's own cost.
+  benchmark->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }

@@ -212,7 +212,10 @@ class PcSession {
   message(m) {
     if (this.disposed) return;
     switch (m.type) {
-      case "frame": this.receive(m); break;
+      case "frame":
+        if (m.samples && this.onRun) this.onRun({ type: "samples", ...m.samples });
+        this.receive(m);
+        break;
       case "status": if (this.onStatus) this.onStatus(m.text); break;
       case "keys": this.recordedKeys += m.piece; break;
       case "paused":

@@ -10,7 +10,8 @@
 //     KEY_READ    keys the worker has taken from it (a count; the worker writes it)
 //     DRAWN       messages of type "frame" that the page has drawn (the page writes it)
 //     POSTED      messages of type "frame" the worker has posted (the worker writes it)
-//     WAITING     1 while the program sleeps until a key is typed (the worker writes it)
+//     WAITING     1 while the program sleeps until a key is typed (the worker writes it and
+//                 notifies it, so that a watcher sleeps until it changes)
 //     STOP        1 once the page has stopped the program (the page writes it, then notifies
 //                 KEY_WRITE and DRAWN): the program ends at its next contact with the page,
 //                 at once, rather than when the browser gets round to ending the worker
@@ -49,7 +50,9 @@
 //         batches that travel before each picture; a long run thinned in the worker
 //         (hosts/web/web_runs.h), each sample kept with its own k. `settled`: the program
 //         has stopped computing for now (it waits), so the chart may show them at once; while
-//         it computes they come a few times a second
+//         it computes they come a few times a second. Those handed over with a picture travel
+//         in its message "frame" as its field `samples`, { number, samples, settled }, and
+//         count as a message "samples" just before it: one message fewer for the run to post
 //     { type: "end", code }          the program ended with exit code `code`
 //     { type: "failed", text }       the module could not be loaded or started
 //
@@ -102,13 +105,21 @@ function start({ program, args, control, runs }) {
   }
   const ctl = new Int32Array(control);
   let posted = 0;
+  let withPicture = null;  // the samples that go with the next picture
   const pc = {
     present(heap8, heap32, pointer, rectsPointer, count, width, height, border) {
       const rects = Array.from(heap32.subarray(rectsPointer >> 2, (rectsPointer >> 2) + count * 4));
       let bytes = 0;
       for (let i = 0; i < count; ++i) bytes += rects[i * 4 + 2] * rects[i * 4 + 3] * 4;
       const pixels = heap8.slice(pointer, pointer + bytes).buffer;
-      post({ type: "frame", rects, width, height, border: border >>> 0, pixels }, [pixels]);
+      const frame = { type: "frame", rects, width, height, border: border >>> 0, pixels };
+      const transfer = [pixels];
+      if (withPicture) {
+        frame.samples = withPicture;
+        transfer.push(withPicture.samples.buffer);
+        withPicture = null;
+      }
+      post(frame, transfer);
       Atomics.store(ctl, POSTED, ++posted);
     },
     // Bit 0: a key waits; bit 1: the page has drawn every picture posted; bit 2: stopped.
@@ -129,6 +140,7 @@ function start({ program, args, control, runs }) {
     // Both return 1 when the page has stopped the program.
     waitKey() {
       Atomics.store(ctl, WAITING, 1);
+      Atomics.notify(ctl, WAITING);
       for (;;) {
         const read = Atomics.load(ctl, KEY_READ);
         if (Atomics.load(ctl, STOP)) return 1;
@@ -136,6 +148,7 @@ function start({ program, args, control, runs }) {
         Atomics.wait(ctl, KEY_WRITE, read);
       }
       Atomics.store(ctl, WAITING, 0);
+      Atomics.notify(ctl, WAITING);
       return 0;
     },
     awaitPage() {
@@ -162,9 +175,14 @@ function start({ program, args, control, runs }) {
       post({ type: "run", number, program,
              settings: { sampleTime, timeRange, ampFactor, excitation, parameters } });
     },
-    samples(number, view, settled) {
+    // `picture`: a picture follows at once, whose message takes them along.
+    samples(number, view, settled, picture) {
       const samples = view.slice();
-      post({ type: "samples", number, samples, settled }, [samples.buffer]);
+      if (picture) {
+        withPicture = { number, samples, settled };
+      } else {
+        post({ type: "samples", number, samples, settled }, [samples.buffer]);
+      }
     },
   };
   try {

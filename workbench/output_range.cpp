@@ -46,6 +46,24 @@ OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
   }
   return {low, high};
 }
+
+// Eight values a step, compared in four lane pairs at once; the step that holds the value is
+// then searched one by one.
+SampleIndex FirstIndexOf(const Real* y, SampleIndex n, double value) {
+  const v128_t wanted = wasm_f64x2_splat(value);
+  SampleIndex i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const v128_t a = wasm_f64x2_eq(wasm_v128_load(y + i), wanted);
+    const v128_t b = wasm_f64x2_eq(wasm_v128_load(y + i + 2), wanted);
+    const v128_t c = wasm_f64x2_eq(wasm_v128_load(y + i + 4), wanted);
+    const v128_t d = wasm_f64x2_eq(wasm_v128_load(y + i + 6), wanted);
+    if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(a, b), wasm_v128_or(c, d)))) break;
+  }
+  for (; i < n; ++i) {
+    if (y[i].Value() == value) return i;
+  }
+  return n;
+}
 #else
 OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
   // Four lanes of each, kept apart until the end: two vector registers each, which the compiler
@@ -73,5 +91,11 @@ OutputRange OutputRangeOf(const Real* y, SampleIndex n) {
     greatest[0] = greatest[lane] > greatest[0] ? greatest[lane] : greatest[0];
   }
   return {least[0], greatest[0]};
+}
+
+SampleIndex FirstIndexOf(const Real* y, SampleIndex n, double value) {
+  SampleIndex i = 0;
+  while (i < n && y[i].Value() != value) ++i;
+  return i;
 }
 #endif

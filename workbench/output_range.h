@@ -11,3 +11,6 @@ struct OutputRange {
 // The least and the greatest of y[0 .. n - 1] (n >= 1): values of reals, which a model's
 // arithmetic always gives finite.
 OutputRange OutputRangeOf(const Real* y, SampleIndex n);
+
+// The first i < n with y[i] equal to `value`, or n if there is none.
+SampleIndex FirstIndexOf(const Real* y, SampleIndex n, double value);

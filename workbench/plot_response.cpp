@@ -300,13 +300,16 @@ class BucketLog {
   void Flush() {
     if (!open_) return;
     open_ = false;
-    std::array<Pick, 4> picks{first_, least_, greatest_, last_};
-    std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.k < b.k; });
+    // The bucket's first sample comes first and its last last; the least and the greatest lie
+    // between, in their order. A sample that is more than one of them goes once.
+    const bool leastFirst = least_.k <= greatest_.k;
+    const std::array<const Pick*, 4> picks{&first_, leastFirst ? &least_ : &greatest_,
+                                           leastFirst ? &greatest_ : &least_, &last_};
     SampleIndex previous = -1;
-    for (const Pick& p : picks) {
-      if (p.k == previous) continue;
-      previous = p.k;
-      log_->Sample(p.k, static_cast<double>(p.k) * sampleTime_, Excite(p.k).Value(), p.y);
+    for (const Pick* p : picks) {
+      if (p->k == previous) continue;
+      previous = p->k;
+      log_->Sample(p->k, static_cast<double>(p->k) * sampleTime_, Excite(p->k).Value(), p->y);
     }
   }
 
@@ -317,9 +320,8 @@ class BucketLog {
   };
 
   // The first sample of y[0 .. n - 1] whose output is `value`, one of them.
-  static Pick Find(SampleIndex first, const Real* y, double value) {
-    SampleIndex i = 0;
-    while (y[i].Value() != value) ++i;
+  static Pick Find(SampleIndex first, const Real* y, SampleIndex n, double value) {
+    const SampleIndex i = FirstIndexOf(y, n, value);
     return {first + i, y[i].Value()};
   }
 
@@ -328,11 +330,11 @@ class BucketLog {
     if (!open_) {
       open_ = true;
       first_ = {first, y[0].Value()};
-      least_ = Find(first, y, range.least);
-      greatest_ = Find(first, y, range.greatest);
+      least_ = Find(first, y, n, range.least);
+      greatest_ = Find(first, y, n, range.greatest);
     } else {
-      if (range.least < least_.y) least_ = Find(first, y, range.least);
-      if (range.greatest > greatest_.y) greatest_ = Find(first, y, range.greatest);
+      if (range.least < least_.y) least_ = Find(first, y, n, range.least);
+      if (range.greatest > greatest_.y) greatest_ = Find(first, y, n, range.greatest);
     }
     last_ = {first + n - 1, y[n - 1].Value()};
   }

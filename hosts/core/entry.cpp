@@ -183,6 +183,7 @@ class SessionRunLog final : public pc::RunLog {
 #ifdef __EMSCRIPTEN__
     web::PanelSample(k, t, u, y, export_ == nullptr && report_ == nullptr);
 #endif
+    if (export_ == nullptr && report_ == nullptr) return;
     std::string error;
     if (export_ && !export_->Row(k, t, u, y, error)) Stop(error);
     if (report_ && !report_->Row(k, t, u, y, error)) Stop(error);

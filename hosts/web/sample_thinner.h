@@ -1,16 +1,33 @@
 // A run's samples cut into buckets for the page, so that a run of any length reaches it as a
 // bounded number of points: of each bucket only its first and last sample and those with the
 // lowest and the highest u and y, in their order, each once and with its own k. A run of up to
-// kThinnedBuckets samples goes whole.
+// kWholeRun samples goes whole.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "pc/run_log.h"
+
 namespace hosts::web {
 
-constexpr std::int64_t kThinnedBuckets = 16384;
+// A run of up to kWholeRun samples reaches the page whole, a longer one in at most
+// kReducedBuckets buckets: more than a chart beside the PC's screen has pixel columns (the
+// chart thins them again to its width when it draws), and few enough that reducing and handing
+// them over costs a long run next to nothing.
+constexpr std::int64_t kWholeRun = 16384;
+constexpr std::int64_t kReducedBuckets = 2048;
+
+// The bucket in which the plotter reduces a run of about `expected` samples for the page
+// (pc::RunLog::SampleBucket), or 0 for a run that goes whole: whole batches of the model to a
+// bucket, which the plotter then reduces with no pass of its own over the samples.
+constexpr std::int64_t ReducedBucket(double expected) {
+  if (!(expected > static_cast<double>(kWholeRun))) return 0;
+  const auto least = static_cast<std::int64_t>(expected / static_cast<double>(kReducedBuckets)) + 1;
+  constexpr std::int64_t batch = pc::RunLog::kRunBatch;
+  return (least + batch - 1) / batch * batch;
+}
 
 struct RunPoint {
   double k, t, u, y;
@@ -26,11 +43,11 @@ class SampleThinner {
   void Begin(double expected) {
     Finish();
     size_ = 1;
-    if (expected > static_cast<double>(kThinnedBuckets)) {
-      size_ = static_cast<std::int64_t>(expected / static_cast<double>(kThinnedBuckets)) + 1;
+    if (expected > static_cast<double>(kWholeRun)) {
+      size_ = static_cast<std::int64_t>(expected / static_cast<double>(kReducedBuckets)) + 1;
     }
     buckets_ = 0;
-    limit_ = kThinnedBuckets;
+    limit_ = kReducedBuckets;
   }
 
   void Add(const RunPoint& p) {
@@ -65,7 +82,7 @@ class SampleThinner {
     // A run longer than its settings said goes on in buckets twice as large.
     if (++buckets_ >= limit_) {
       size_ *= 2;
-      limit_ += kThinnedBuckets / 2;
+      limit_ += kReducedBuckets / 2;
     }
   }
 
@@ -73,7 +90,7 @@ class SampleThinner {
   Sink sink_;
   std::int64_t size_ = 1;
   std::int64_t buckets_ = 0;
-  std::int64_t limit_ = kThinnedBuckets;
+  std::int64_t limit_ = kReducedBuckets;
   std::int64_t filled_ = 0;
   RunPoint first_{}, last_{}, uLow_{}, uHigh_{}, yLow_{}, yHigh_{};
 };

@@ -15,6 +15,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,9 +78,9 @@ EM_JS(void, JsBeginRun,
                            count ? UTF8ToString(names).split("|") : []);
       });
 // `count` samples of run `number`: k, t, u and y, one after the other for each.
-EM_JS(void, JsSamples, (int number, const double* samples, int count, int settled), {
-  Module.pc.samples(number, HEAPF64.subarray(samples >> 3, (samples >> 3) + count * 4),
-                    settled > 0);
+EM_JS(void, JsSamples, (int number, const double* samples, int count, int settled, int picture), {
+  Module.pc.samples(number, HEAPF64.subarray(samples >> 3, (samples >> 3) + count * 4), settled > 0,
+                    picture > 0);
 });
 
 EM_JS(int, JsWantsRuns, (), { return Module.pc.wantsRuns ? 1 : 0; });
@@ -321,18 +322,10 @@ class WebDisplay : public Display {
 class Panel {
  public:
   void BeginRun(const std::string& program, const pc::RunSettings& s) {
-    Hand(false);
+    Hand(false, false);
     ++number_;
     const double expected = s.sampleTime > 0 ? s.timeRange / s.sampleTime + 1 : 0;
-    bucket_ = 0;
-    if (expected > static_cast<double>(web::kThinnedBuckets)) {
-      // Whole batches of the model to a bucket, which the plotter then reduces with no pass of
-      // its own over the samples.
-      const auto least =
-          static_cast<std::int64_t>(expected / static_cast<double>(web::kThinnedBuckets)) + 1;
-      constexpr std::int64_t batch = pc::RunLog::kRunBatch;
-      bucket_ = (least + batch - 1) / batch * batch;
-    }
+    bucket_ = web::ReducedBucket(expected);
     thinner_.Begin(expected);
     std::vector<double> values;
     std::string names;
@@ -358,23 +351,30 @@ class Panel {
   }
 
   // What waits goes to the page, a bucket begun as it is; `settled`: the program has stopped
-  // computing for now, which the page hears even when no sample waits.
-  void Hand(bool settled) {
+  // computing for now, which the page hears even when no sample waits; `picture`: with the
+  // picture handed over next.
+  void Hand(bool settled, bool picture) {
     thinner_.Finish();
-    Flush(settled);
+    Flush(settled, picture);
   }
 
  private:
-  void Flush(bool settled) {
-    if (pending_.empty() && (!settled || settledSent_ || number_ == 0)) return;
-    JsSamples(number_, pending_.data(), static_cast<int>(pending_.size() / 4), settled ? 1 : 0);
+  void Flush(bool settled, bool picture) {
+    if (filled_ == 0 && (!settled || settledSent_ || number_ == 0)) return;
+    JsSamples(number_, pending_.data(), static_cast<int>(filled_ / 4), settled ? 1 : 0,
+              picture ? 1 : 0);
     settledSent_ = settled;
-    pending_.clear();
+    filled_ = 0;
   }
 
   void Put(const web::RunPoint& p) {
-    pending_.insert(pending_.end(), {p.k, p.t, p.u, p.y});
-    if (pending_.size() >= kBatch * 4) Flush(false);
+    double* at = pending_.data() + filled_;
+    at[0] = p.k;
+    at[1] = p.t;
+    at[2] = p.u;
+    at[3] = p.y;
+    filled_ += 4;
+    if (filled_ == pending_.size()) Flush(false, false);
   }
 
   struct ToPage {
@@ -383,13 +383,14 @@ class Panel {
   };
 
   // The most samples that wait for the page before they go without a picture.
-  static constexpr std::size_t kBatch = 8192;
+  static constexpr std::size_t kBatch = 16384;
 
   int number_ = 0;
   bool settledSent_ = false;  // the last samples went with `settled`
   std::int64_t bucket_ = 0;
   web::SampleThinner<ToPage> thinner_{ToPage{this}};
-  std::vector<double> pending_;
+  std::array<double, kBatch * 4> pending_{};  // k, t, u, y of each sample that waits
+  std::size_t filled_ = 0;                    // of pending_
 };
 
 Panel panel;
@@ -413,7 +414,7 @@ bool web::PanelWanted() {
 }
 
 void web::PanelFlush(bool settled) {
-  panel.Hand(settled);
+  panel.Hand(settled, true);
 }
 
 std::unique_ptr<Display> MakeWindowDisplay(const Options&, const char*, std::string&) {

@@ -1,92 +1,136 @@
 // Benchmark of the run panel: what feeding its chart costs a long run in the page.
-//   node web/test/panel-bench.mjs WEB_DIR [ROUNDS]
-// WEB_DIR: a web build (tools/web.sh --build-only: build-web/bin). Runs deadtime_loop's
-// 10^7-sample run (T = 1e-6 s over 10 s) in the page with the panel (the samples reduced by the
-// plotter, the chart fed and redrawn as the run grows) and without it (index.html?panel=off:
-// the run reports no samples), ROUNDS times each in turn (default 7), each timed in the page
-// from the program taking the key that starts the run to its waiting for a key after it (the
-// run computed and drawn in the worker, whatever the page still does with it), and compares
-// the medians. The goal is at most 2 % more with the panel.
+//   node web/test/panel-bench.mjs WEB_DIR [PAGES] [BLOCKS]
+// WEB_DIR: a web build (tools/web.sh --build-only: build-web/bin). In each of PAGES pages
+// (default 4), deadtime_loop computes its 10^7-sample run (T = 1e-6 s over 10 s) twice to warm
+// up, then BLOCKS times (default 16) four more runs, ↑ and ↓ in turn: fed, not fed, not fed,
+// fed. "Fed": the worker reduces the run's samples (the plotter's buckets) and hands them to
+// the page, whose chart draws them as the run grows, as in every session; "not fed": the same
+// run with the worker asked for no samples, as with index.html?panel=off. Both kinds run in the
+// same page and worker, one right after the other, so that a shared machine's changing speed
+// falls on both alike: a driver of the bench's own, a worker beside the program's, types each
+// key into the key ring and times the run on the shared control words, from the program taking
+// the key to its waiting for the next one (the run computed and drawn in the worker, whatever
+// the page still does with it). Of each block the cost is the time of its fed runs over that
+// of the others; the goal is a median of at most 2 %.
 import { chromium } from "playwright-core";
 import { serve } from "../serve.mjs";
 
-const [webDir, roundsText] = process.argv.slice(2);
+const [webDir, pagesText, blocksText] = process.argv.slice(2);
 if (!webDir) {
-  console.error("usage: node web/test/panel-bench.mjs WEB_DIR [ROUNDS]");
+  console.error("usage: node web/test/panel-bench.mjs WEB_DIR [PAGES] [BLOCKS]");
   process.exit(2);
 }
-const rounds = Number(roundsText || 7);
+const pages = Number(pagesText || 12);
+const blocks = Number(blocksText || 4);
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
 });
 const server = await serve(webDir, 0);
 const base = "http://127.0.0.1:" + server.address().port + "/";
-// The dialog up to its last answer; the run begins with "n", typed once the page is timed.
-const dialog = "1e-6{Enter}10{Enter}1{Enter}s";
+// The dialog; the first run begins with its last key, "n".
+const dialog = "1e-6{Enter}10{Enter}1{Enter}sn";
+// A control word that the protocol leaves unused (PcProtocol: STOP is 5, the ring begins at
+// 16): the bench's switch, 1 for "not fed". The worker's script, as this bench serves it, asks
+// it at each run's beginning in place of the page's fixed choice.
+const NOT_FED = 15;
+const FIXED_CHOICE = "wantsRuns: runs !== false,";
 
-// Seconds from the run's beginning to the program waiting for a key after it, and the points
-// the chart holds.
-async function runOnce(panel) {
+// The runs of a page, fed or not: two to warm up, then the blocks.
+const plan = [true, true];
+for (let b = 0; b < blocks; ++b) plan.push(true, false, false, true);
+
+async function runPage() {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
-  await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(dialog) +
-                  (panel ? "" : "&panel=off"));
+  await page.route("**/pc-worker.js", async (route) => {
+    const response = await route.fetch();
+    const script = await response.text();
+    if (!script.includes(FIXED_CHOICE)) {
+      throw new Error("pc-worker.js no longer says " + JSON.stringify(FIXED_CHOICE));
+    }
+    await route.fulfill({
+      response,
+      body: script.replace(FIXED_CHOICE,
+                           "get wantsRuns() { return Atomics.load(ctl, " + NOT_FED + ") === 0; },"),
+    });
+  });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(dialog));
   await page.waitForFunction(() => window.pcSession && window.pcSession.waiting, null,
                              { polling: 20 });
-  // A watcher of its own beside the program's worker times the run, so that nothing the page's
-  // thread does meanwhile (feeding and drawing the chart) delays the reading: from the program
-  // taking "n" (it stops waiting for a key) to its waiting for the next one.
-  const timed = page.evaluate(() => new Promise((done) => {
-    const watch = () => {
+  // The driver sleeps on the word WAITING, which the program's worker notifies at each change.
+  const got = await page.evaluate(([word, runs, keys]) => new Promise((done) => {
+    const drive = () => {
       onmessage = (event) => {
-        const { control, waiting } = event.data;
-        const now = () => performance.timeOrigin + performance.now();
-        const nap = new Int32Array(new SharedArrayBuffer(4));
-        while (Atomics.load(control, waiting) === 1) Atomics.wait(nap, 0, 0, 0.05);
-        const begun = now();
-        while (Atomics.load(control, waiting) !== 1) Atomics.wait(nap, 0, 0, 0.05);
-        postMessage(now() - begun);
+        const { control, P, word, plan } = event.data;
+        const times = [];
+        for (const { key, fed } of plan) {
+          while (Atomics.load(control, P.WAITING) !== 1) Atomics.wait(control, P.WAITING, 0);
+          Atomics.store(control, word, fed ? 0 : 1);
+          const write = Atomics.load(control, P.KEY_WRITE);
+          Atomics.store(control, P.RING + write % P.RING_SIZE, key);
+          Atomics.store(control, P.KEY_WRITE, write + 1);
+          const begun = performance.now();
+          Atomics.notify(control, P.KEY_WRITE);
+          while (Atomics.load(control, P.WAITING) === 1) Atomics.wait(control, P.WAITING, 1);
+          while (Atomics.load(control, P.WAITING) !== 1) Atomics.wait(control, P.WAITING, 0);
+          times.push(performance.now() - begun);
+        }
+        postMessage(times);
       };
     };
-    const url = URL.createObjectURL(new Blob(["(" + watch.toString() + ")()"]));
-    const watcher = new Worker(url);
-    watcher.onmessage = (event) => {
-      watcher.terminate();
+    const driver = new Worker(URL.createObjectURL(new Blob(["(" + drive.toString() + ")()"])));
+    const code = (name) => pcKeyOf(window.pcSession.keys, name, name, 0);
+    const plan = runs.map((fed, i) => ({ key: code(keys[i % 2]), fed }));
+    driver.onmessage = (event) => {
+      driver.terminate();
       done(event.data);
     };
-    watcher.postMessage({ control: window.pcSession.control, waiting: PcProtocol.WAITING });
-  }));
-  await new Promise((r) => setTimeout(r, 200));  // the watcher started
-  await page.keyboard.press("n");
-  const ms = await timed;
-  await page.waitForFunction(() => window.pcSession.waiting, null, { timeout: 0, polling: 50 });
-  const got = await page.evaluate((seconds) => ({
-    seconds,
-    points: window.pcRunPanel.chart && window.pcRunPanel.chart.runs.size
-      ? window.pcRunPanel.chart.samples(1).t.length : 0,
-  }), ms / 1000);
+    driver.postMessage({ control: window.pcSession.control, P: PcProtocol, word, plan });
+  }), [NOT_FED, plan, ["ArrowUp", "ArrowDown"]]);
+  const warm = 2;
+  const costs = [];
+  const times = { fed: [], notFed: [] };
+  for (let b = 0; b < blocks; ++b) {
+    const block = { fed: 0, notFed: 0 };
+    for (let i = warm + 4 * b; i < warm + 4 * b + 4; ++i) {
+      const kind = plan[i] ? "fed" : "notFed";
+      block[kind] += got[i];
+      times[kind].push(got[i]);
+    }
+    costs.push(block.fed / block.notFed - 1);
+  }
+  // The chart's last fed run: how many points it holds.
+  const points = await page.evaluate(() => {
+    const chart = window.pcRunPanel.chart;
+    let most = 0;
+    for (const number of chart.runs.keys()) most = Math.max(most, chart.samples(number).t.length);
+    return most;
+  });
   await page.close();
-  return got;
+  if (errors.length) throw new Error("page errors: " + errors.join("; "));
+  return { costs, times, points };
 }
 
-const times = { with: [], without: [] };
+const costs = [];
 let points = 0;
-for (let i = 0; i < rounds; ++i) {
-  times.without.push((await runOnce(false)).seconds);
-  const on = await runOnce(true);
-  times.with.push(on.seconds);
-  points = on.points;
+const ms = (values) => values.map((t) => t.toFixed(1)).join(" ");
+for (let p = 0; p < pages; ++p) {
+  const got = await runPage();
+  costs.push(...got.costs);
+  points = got.points;
+  console.log("page " + (p + 1) + ": fed " + ms(got.times.fed) + " ms; not fed " +
+              ms(got.times.notFed) + " ms; blocks " +
+              got.costs.map((c) => (c * 100).toFixed(1) + " %").join(" "));
 }
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log("without the panel: " + times.without.map((t) => (t * 1000).toFixed(1)).join(" ") +
-            " ms\nwith it:           " + times.with.map((t) => (t * 1000).toFixed(1)).join(" ") +
-            " ms");
-const middle = { with: median(times.with), without: median(times.without) };
 await browser.close();
 server.close();
-const cost = middle.with / middle.without - 1;
-console.log("deadtime_loop, 10^7 samples in the page, medians of " + rounds + ": " +
-            middle.without.toFixed(2) + " s without the panel, " + middle.with.toFixed(2) + " s with it (" +
-            (cost * 100).toFixed(1) + " %, goal <= 2 %); the chart holds " + points +
-            " points of the run");
-process.exit(cost <= 0.02 ? 0 : 1);
+const sorted = costs.slice().sort((a, b) => a - b);
+const median = sorted[Math.floor(sorted.length / 2)];
+console.log("deadtime_loop, 10^7 samples in the page: feeding the panel costs " +
+            (median * 100).toFixed(1) + " % of the run (median of " + costs.length +
+            " blocks; quartiles " + (sorted[Math.floor(sorted.length / 4)] * 100).toFixed(1) +
+            " % and " + (sorted[Math.floor((3 * sorted.length) / 4)] * 100).toFixed(1) +
+            " %; goal <= 2 %); the chart holds " + points + " points of a run");
+process.exit(median <= 0.02 ? 0 : 1);
