@@ -82,20 +82,27 @@ class ComputedSamples final : public pc::RunLog {
   }
 
  private:
+  // The kept samples go to the page in batches, and at least four times a second while the
+  // run is computed, so that its line grows however few of them a long run keeps.
   struct Put {
     ComputedSamples* to;
     void operator()(const hosts::web::RunPoint& p) const {
       to->pending_.insert(to->pending_.end(), {p.k, p.t, p.u, p.y});
-      if (to->pending_.size() >= 4 * kBatch) to->Flush();
+      if (to->pending_.size() >= 4 * kBatch || emscripten_get_now() - to->flushed_ >= kHandMs) {
+        to->Flush();
+      }
     }
   };
   void Flush() {
+    flushed_ = emscripten_get_now();
     if (pending_.empty()) return;
     JsComputeSamples(pending_.data(), static_cast<int>(pending_.size() / 4));
     pending_.clear();
   }
 
   static constexpr std::size_t kBatch = 8192;
+  static constexpr double kHandMs = 250;
+  double flushed_ = emscripten_get_now();  // ms of the worker's clock
   hosts::web::SampleThinner<Put> thinner_{Put{this}};
   std::vector<double> pending_;
 };

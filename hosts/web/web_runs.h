@@ -24,7 +24,7 @@ std::int64_t PanelBucket();
 // otherwise every sample, which the panel then reduces itself.
 void PanelSample(std::int64_t k, double t, double u, double y, bool reduced);
 // Whether the page wants the samples (its start message's `runs`; the page's ?panel=off does
-// without, for the benchmark of what feeding the panel costs).
+// without), asked at each run's beginning.
 bool PanelWanted();
 // Hands the page what waits, with the picture that the display hands over next (in its
 // message); `settled`: the program has stopped computing for now.

@@ -330,23 +330,31 @@ const CASES = [
       const exact = PcRunChart.exactDecimal;
       return s.t.map((t, i) => [1, s.k[i], exact(t), exact(s.u[i]), exact(s.y[i])].join(","));
     });
-    // Far fewer points than samples, the first and the last among them, each as exported.
-    if (kept.length >= rows.length / 2 || kept[0] !== rows[0] ||
-        kept[kept.length - 1] !== rows[rows.length - 1]) {
-      throw new Error(kept.length + " points of " + rows.length + " samples");
-    }
-    let previous = -1;
-    for (const line of kept) {
-      const k = Number(line.split(",")[1]);
-      if (!(k > previous) || line !== rows[k]) throw new Error("point " + line + " vs " + rows[k]);
-      previous = k;
-    }
-    // The lowest and the highest output of the run are among them.
+    // The exported samples reduced as the page asks the plotter to (hosts/web/sample_thinner.h):
+    // buckets of whole batches of 1024 samples, at most 2048 of them; of each its first sample,
+    // the first with the least and the first with the greatest y, and its last, in order, each
+    // once, exactly as exported.
+    const batch = 1024;
+    const bucket = Math.ceil((Math.floor(rows.length / 2048) + 1) / batch) * batch;
     const ys = rows.map((r) => Number(r.split(",")[4]));
-    const keptKs = new Set(kept.map((l) => Number(l.split(",")[1])));
-    for (const extreme of [Math.min(...ys), Math.max(...ys)]) {
-      if (!keptKs.has(ys.indexOf(extreme))) throw new Error("the extreme " + extreme + " is missing");
+    const wanted = [];
+    for (let from = 0; from < rows.length; from += bucket) {
+      const to = Math.min(rows.length, from + bucket) - 1;
+      let least = from, greatest = from;
+      for (let k = from + 1; k <= to; ++k) {
+        if (ys[k] < ys[least]) least = k;
+        if (ys[k] > ys[greatest]) greatest = k;
+      }
+      for (const k of [...new Set([from, least, greatest, to])].sort((a, b) => a - b)) {
+        wanted.push(rows[k]);
+      }
     }
+    if (kept.length >= rows.length / 50 || kept.length !== wanted.length) {
+      throw new Error(kept.length + " points of " + rows.length + " samples, not " +
+                      wanted.length);
+    }
+    const differs = kept.findIndex((line, i) => line !== wanted[i]);
+    if (differs >= 0) throw new Error("point " + kept[differs] + ", not " + wanted[differs]);
   }],
   ["relay_loop: Save report: one file that opens offline with the runs, the version, the screens",
    async (page, base, browser) => {
@@ -577,9 +585,10 @@ const CASES = [
                       JSON.stringify(got.seen.filter((s, i) => i % 20 === 0)).slice(0, 300));
     }
     // and at the end the run's first and last sample, in order, in at most six points for each
-    // of the 16,384 buckets the worker thins it to, the chart holding the same.
+    // of the 2048 buckets the worker thins it to (hosts/web/sample_thinner.h), the chart holding
+    // the same.
     if (got.failed || !got.ordered || got.first !== 0 || !(got.last > 1.999e8) ||
-        got.points > 6 * 16384 || got.drawnPoints !== got.points) {
+        got.points > 6 * 2048 || got.drawnPoints !== got.points) {
       throw new Error("the comparison at the end: " + JSON.stringify({ ...got, seen: undefined }));
     }
   }],

@@ -1,17 +1,17 @@
 // Benchmark of the run panel: what feeding its chart costs a long run in the page.
 //   node web/test/panel-bench.mjs WEB_DIR [PAGES] [BLOCKS]
-// WEB_DIR: a web build (tools/web.sh --build-only: build-web/bin). In each of PAGES pages
-// (default 4), deadtime_loop computes its 10^7-sample run (T = 1e-6 s over 10 s) twice to warm
-// up, then BLOCKS times (default 16) four more runs, ↑ and ↓ in turn: fed, not fed, not fed,
-// fed. "Fed": the worker reduces the run's samples (the plotter's buckets) and hands them to
-// the page, whose chart draws them as the run grows, as in every session; "not fed": the same
-// run with the worker asked for no samples, as with index.html?panel=off. Both kinds run in the
-// same page and worker, one right after the other, so that a shared machine's changing speed
-// falls on both alike: a driver of the bench's own, a worker beside the program's, types each
-// key into the key ring and times the run on the shared control words, from the program taking
-// the key to its waiting for the next one (the run computed and drawn in the worker, whatever
-// the page still does with it). Of each block the cost is the time of its fed runs over that
-// of the others; the goal is a median of at most 2 %.
+// WEB_DIR: a web build (tools/web.sh --build-only: build-web/bin). In each of PAGES pages (default
+// 12), deadtime_loop computes its 10^7-sample run (T = 1e-6 s over 10 s) three times to warm up
+// (the key script's run and two more), then BLOCKS times (default 4) four more runs, ↑ and ↓ in
+// turn: fed, not fed, not fed, fed. "Fed": the worker reduces the run's samples (the plotter's
+// buckets) and hands them to the page, whose chart draws them as the run grows, as in every
+// session; "not fed": the same run with the worker asked for no samples, as with
+// index.html?panel=off. Both kinds run in the same page and worker, one right after the other, so
+// that a shared machine's changing speed falls on both alike: a driver of the bench's own, a worker
+// beside the program's, types each key into the key ring and times the run on the shared control
+// words, from the program taking the key to its waiting for the next one (the run computed and
+// drawn in the worker, whatever the page still does with it). Of each block the cost is the time of
+// its fed runs over that of the others; the goal is a median of at most 2 %.
 import { chromium } from "playwright-core";
 import { serve } from "../serve.mjs";
 
@@ -36,7 +36,7 @@ const dialog = "1e-6{Enter}10{Enter}1{Enter}sn";
 const NOT_FED = 15;
 const FIXED_CHOICE = "wantsRuns: runs !== false,";
 
-// The runs of a page, fed or not: two to warm up, then the blocks.
+// The runs of a page after the key script's, fed or not: two to warm up, then the blocks.
 const plan = [true, true];
 for (let b = 0; b < blocks; ++b) plan.push(true, false, false, true);
 
