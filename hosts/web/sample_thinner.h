@@ -19,12 +19,19 @@ namespace hosts::web {
 constexpr std::int64_t kWholeRun = 16384;
 constexpr std::int64_t kReducedBuckets = 2048;
 
+// The fewest samples per bucket that cut a run of about `expected` samples into at most
+// kReducedBuckets; 1 for a run that goes whole.
+constexpr std::int64_t LeastBucket(double expected) {
+  if (!(expected > static_cast<double>(kWholeRun))) return 1;
+  return static_cast<std::int64_t>(expected / static_cast<double>(kReducedBuckets)) + 1;
+}
+
 // The bucket in which the plotter reduces a run of about `expected` samples for the page
 // (pc::RunLog::SampleBucket), or 0 for a run that goes whole: whole batches of the model to a
 // bucket, which the plotter then reduces with no pass of its own over the samples.
 constexpr std::int64_t ReducedBucket(double expected) {
-  if (!(expected > static_cast<double>(kWholeRun))) return 0;
-  const auto least = static_cast<std::int64_t>(expected / static_cast<double>(kReducedBuckets)) + 1;
+  const std::int64_t least = LeastBucket(expected);
+  if (least == 1) return 0;
   constexpr std::int64_t batch = pc::RunLog::kRunBatch;
   return (least + batch - 1) / batch * batch;
 }
@@ -42,10 +49,7 @@ class SampleThinner {
   // A run of about `expected` samples begins (what is left of the one before goes first).
   void Begin(double expected) {
     Finish();
-    size_ = 1;
-    if (expected > static_cast<double>(kWholeRun)) {
-      size_ = static_cast<std::int64_t>(expected / static_cast<double>(kReducedBuckets)) + 1;
-    }
+    size_ = LeastBucket(expected);
     buckets_ = 0;
     limit_ = kReducedBuckets;
   }

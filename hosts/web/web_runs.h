@@ -3,8 +3,8 @@
 // messages "run" and "samples"). A run longer than kWholeRun samples is reduced in the
 // worker to at most kReducedBuckets buckets (hosts/web/sample_thinner.h), by the plotter
 // (pc::RunLog::SampleBucket), so that the page's memory stays bounded: of each bucket only the
-// first and the last sample and those with the lowest and the highest y travel, each with its own
-// k.
+// first and the last sample and those with the lowest and the highest y travel, each with its
+// own k.
 #pragma once
 
 #include <cstdint>
