@@ -97,12 +97,31 @@ if (typeof importScripts === "function") {
   });
 }
 
-function start({ program, args, control, runs }) {
-  const post = (message, transfer) => self.postMessage(message, transfer || []);
+function post(message, transfer) {
+  self.postMessage(message, transfer || []);
+}
+
+// The module factory of the program named, loaded into this worker; null, with the message
+// "failed" posted, for a name that is not a program's or a module that does not load.
+function loadProgram(program) {
   if (!/^[a-z_]+$/.test(program)) {
     post({ type: "failed", text: "no such program" });
-    return;
+    return null;
   }
+  try {
+    importScripts(program + ".js");
+  } catch (e) {
+    post({ type: "failed", text: "cannot load " + program + ".js" });
+    return null;
+  }
+  const factory = self.PcProgram;
+  self.PcProgram = undefined;
+  return factory;
+}
+
+function start({ program, args, control, runs }) {
+  const factory = loadProgram(program);
+  if (!factory) return;
   const ctl = new Int32Array(control);
   let posted = 0;
   let withPicture = null;  // the samples that go with the next picture
@@ -185,14 +204,6 @@ function start({ program, args, control, runs }) {
       }
     },
   };
-  try {
-    importScripts(program + ".js");
-  } catch (e) {
-    post({ type: "failed", text: "cannot load " + program + ".js" });
-    return;
-  }
-  const factory = self.PcProgram;
-  self.PcProgram = undefined;
   factory({
     arguments: args || [],
     pc,
@@ -204,19 +215,8 @@ function start({ program, args, control, runs }) {
 
 // One run of a simulator's loop computed without drawing, as the program's module computes it.
 function compute({ program, settings }) {
-  const post = (message, transfer) => self.postMessage(message, transfer || []);
-  if (!/^[a-z_]+$/.test(program)) {
-    post({ type: "failed", text: "no such program" });
-    return;
-  }
-  try {
-    importScripts(program + ".js");
-  } catch (e) {
-    post({ type: "failed", text: "cannot load " + program + ".js" });
-    return;
-  }
-  const factory = self.PcProgram;
-  self.PcProgram = undefined;
+  const factory = loadProgram(program);
+  if (!factory) return;
   const request = Object.assign({}, settings, {
     samples(view) {
       const samples = view.slice();
