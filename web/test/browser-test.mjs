@@ -118,6 +118,20 @@ async function openDacRampAfterTwoKeys(page, base) {
   return restored;
 }
 
+// A browser context that loads only file:, data: and blob: URLs: every other request is refused
+// and its URL kept in `requests`, so that a saved page shows whether it needs the network.
+async function localOnlyContext(browser, options = {}) {
+  const context = await browser.newContext(options);
+  const requests = [];
+  await context.route("**/*", (route) => {
+    const url = route.request().url();
+    if (/^(file|data|blob):/.test(url)) return route.continue();
+    requests.push(url);
+    return route.abort();
+  });
+  return { context, requests };
+}
+
 async function startProgram(page, base, program) {
   // The page lists the eight programs; test-only programs start through the address.
   if (program === "console_probe") {
@@ -378,14 +392,7 @@ const CASES = [
     const saved = join(dir, "report.html");
     await download.saveAs(saved);
     // Opened from the file with every request refused: nothing of it comes from the network.
-    const context = await browser.newContext();
-    const requests = [];
-    await context.route("**/*", (route) => {
-      const url = route.request().url();
-      if (/^(file|data|blob):/.test(url)) return route.continue();
-      requests.push(url);
-      return route.abort();
-    });
+    const { context, requests } = await localOnlyContext(browser);
     const report = await context.newPage();
     const errors = [];
     report.on("pageerror", (e) => errors.push(e.message));
@@ -433,14 +440,7 @@ const CASES = [
     const csv = readFileSync(join(written, "E.csv"));
     // Opened from its file, offline, every request other than to the file itself refused and
     // recorded, every console error and page error kept.
-    const context = await browser.newContext({ offline: true });
-    const requests = [];
-    await context.route("**/*", (route) => {
-      const url = route.request().url();
-      if (/^(file|data|blob):/.test(url)) return route.continue();
-      requests.push(url);
-      return route.abort();
-    });
+    const { context, requests } = await localOnlyContext(browser, { offline: true });
     const report = await context.newPage();
     const problems = [];
     watchProblems(report, problems);
