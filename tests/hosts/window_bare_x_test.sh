@@ -27,12 +27,7 @@ start_probe() {
   mkdir -p "$name"
   (cd "$name" && exec "$probe" "$@" >out.txt 2>err.txt) &
   probe_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    fail "$name: no window appeared"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$name" "$probe_pid" || return 1
 }
 stop_probe() {
   kill "$probe_pid" 2>/dev/null

@@ -28,12 +28,7 @@ start() {
   mkdir -p "$name"
   (cd "$name" && exec "$bin/$program" --scale 1 "$@" >out.txt 2>err.txt) &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    fail "$name: no window appeared"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$name" "$pid" || return 1
 }
 
 # finish: the final screen dismissed by a key once the title says so; sets status to the

@@ -34,12 +34,7 @@ start() {
     (cd "$name" && exec "$bin/$program" --scale 1 "$@" >out.txt 2>err.txt) &
   fi
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    fail "$name: no window appeared"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$name" "$pid" || return 1
 }
 
 # finish: sets status to the program's exit status; it must end within 20 s.

@@ -35,12 +35,7 @@ start_probe() {
   mkdir -p "$name"
   (cd "$name" && exec "$probe" --scale 1 "$@" >out.txt 2>err.txt) &
   probe_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    fail "$name: no window appeared"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$name" "$probe_pid" || return 1
 }
 
 # ended: the window's title says that the program has ended.
@@ -322,12 +317,7 @@ program_check() {
   mkdir -p "$name"
   (cd "$name" && exec "$bin/$name" --scale 1 >out.txt 2>err.txt) &
   probe_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    fail "$name: no window appeared"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$name" "$probe_pid" || return 1
   "$@"
   shot=$(print_screen "$name")
   rm -f compare.txt

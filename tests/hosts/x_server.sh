@@ -21,6 +21,20 @@ await() {
 # The window's leak checker (under the sanitizers) passes over what the X libraries keep.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# focus_window_of NAME PID: waits up to 20 s for PID's window, sets window to it and gives it
+# the keyboard; a failure of NAME (status 1) when none appears or it takes no focus.
+focus_window_of() {
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$2" 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    fail "$1: no window appeared"
+    return 1
+  fi
+  if ! xdotool windowfocus --sync "$window"; then
+    fail "$1: its window took no focus"
+    return 1
+  fi
+}
+
 # require_tools TOOL...: the test is skipped (status 77) when one of the tools is missing.
 require_tools() {
   local needed
