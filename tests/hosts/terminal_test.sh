@@ -430,7 +430,11 @@ case "$case_name" in
     # Started ignoring SIGHUP (as under nohup), the program finds its terminal gone when the
     # terminal's far end closes: the session ends at once, as the signal would end it, with
     # the final snapshot written, exit status 129 and a line on standard error.
-    start bash -c 'trap "" HUP; "$1" --terminal --final-snap "$2" </dev/tty 2>"$3" &
+    # It runs in a session of its own, so that no job-control signal reaches it: the shell's
+    # process group, orphaned when the pane's shell ends, gets SIGHUP and SIGCONT while a
+    # member is stopped, and a SIGCONT during the leak checker's stop of the process at its exit
+    # leaves the checker waiting for ever.
+    start bash -c 'trap "" HUP; setsid "$1" --terminal --final-snap "$2" </dev/tty 2>"$3" &
       echo $! >"$4"; wait $!; echo $? >"$5"' bash \
       "$probe" "$work/final.txt" "$work/err" "$work/pid" "$work/status"
     wait_for '^Probe:' || exit 1
