@@ -144,6 +144,16 @@ async function startProgram(page, base, program) {
                              { timeout: 20000 });
 }
 
+// The bytes that `program --export` writes for `script` run headless.
+function nativeExport(program, script) {
+  const file = join(mkdtempSync(join(tmpdir(), "pcweb-")), "runs.csv");
+  const native = spawnSync(join(nativeBin, program),
+                           ["--headless", "--keys", script, "--export", file],
+                           { encoding: "utf8", maxBuffer: 1 << 26 });
+  if (native.status !== 0) throw new Error(program + " --export: " + native.stderr);
+  return readFileSync(file);
+}
+
 // Runs `script` headless to get the snapshots, then types it in the browser and compares.
 async function replayAgainstHeadless(page, base, program, script) {
   const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
@@ -266,13 +276,7 @@ const CASES = [
   ["relay_loop: the run panel holds the exported samples and settings of two runs; the readout",
    async (page, base) => {
     const script = "0.1{Enter}10{Enter}1{Enter}sj{F6}e";
-    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    const exported = join(dir, "runs.csv");
-    const native = spawnSync(join(nativeBin, "relay_loop"),
-                             ["--headless", "--keys", script, "--export", exported],
-                             { encoding: "utf8" });
-    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
-    const csv = readFileSync(exported, "utf8");
+    const csv = nativeExport("relay_loop", script).toString();
     const comments = csv.split("\n").filter((l) => l.startsWith("# run "));
     const rows = csv.split("\n").filter((l) => /^\d/.test(l)).map((l) => l.split(","));
     if (comments.length !== 2) throw new Error("the export holds " + comments.length + " runs");
@@ -329,13 +333,8 @@ const CASES = [
   ["deadtime_loop: a long run reaches the panel reduced, each sample kept as exported",
    async (page, base) => {
     const script = "1e-4{Enter}10{Enter}1{Enter}sne";
-    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    const exported = join(dir, "long.csv");
-    const native = spawnSync(join(nativeBin, "deadtime_loop"),
-                             ["--headless", "--keys", script, "--export", exported],
-                             { encoding: "utf8", maxBuffer: 1 << 26 });
-    if (native.status !== 0) throw new Error("deadtime_loop --export: " + native.stderr);
-    const rows = readFileSync(exported, "utf8").split("\n").filter((l) => /^\d/.test(l));
+    const rows = nativeExport("deadtime_loop", script).toString().split("\n")
+        .filter((l) => /^\d/.test(l));
     await page.goto(base + "index.html?run=deadtime_loop&keys=" + encodeURIComponent(script));
     await page.waitForFunction(() => document.body.dataset.state === "ended", null,
                                { timeout: 60000 });
@@ -374,11 +373,7 @@ const CASES = [
    async (page, base, browser) => {
     const script = "0.1{Enter}10{Enter}1{Enter}sj{snap:first.png}{F6}e";
     const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    const exported = join(dir, "runs.csv");
-    const native = spawnSync(join(nativeBin, "relay_loop"),
-                             ["--headless", "--keys", script.replace("{snap:first.png}", ""),
-                              "--export", exported], { encoding: "utf8" });
-    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
+    const csv = nativeExport("relay_loop", script.replace("{snap:first.png}", "")).toString();
     const version = spawnSync(join(nativeBin, "relay_loop"), ["--version"],
                               { encoding: "utf8" }).stdout.trim();
     await page.goto(base + "index.html?run=relay_loop&keys=" + encodeURIComponent(script));
@@ -409,7 +404,6 @@ const CASES = [
     await context.close();
     if (errors.length || requests.length) throw new Error("report: " + errors.concat(requests).join("; "));
     if (got.about !== version) throw new Error("version " + JSON.stringify(got.about) + " vs " + version);
-    const csv = readFileSync(exported, "utf8");
     if (got.csv !== csv) throw new Error("the report's run data differ from the export");
     const comments = csv.split("\n").filter((l) => l.startsWith("# run "));
     if (got.legend.length !== 2 || got.legend.some((t, i) => "# " + t !== comments[i])) {
@@ -528,14 +522,8 @@ const CASES = [
                drawn: window.pcRunPanel.chart.graph.getLabels().includes("y run 2 T/4") };
     });
     if (got.divisor !== 4 || !got.drawn) throw new Error("comparison " + JSON.stringify(got).slice(0, 200));
-    const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
-    const exported = join(dir, "finer.csv");
-    const native = spawnSync(join(nativeBin, "relay_loop"),
-                             ["--headless", "--keys", script(got.sampleTime), "--export", exported],
-                             { encoding: "utf8" });
-    if (native.status !== 0) throw new Error("relay_loop --export: " + native.stderr);
-    const expected = readFileSync(exported, "utf8").split("\n").filter((l) => l.startsWith("2,"))
-        .map((l) => l.slice(2));
+    const expected = nativeExport("relay_loop", script(got.sampleTime)).toString().split("\n")
+        .filter((l) => l.startsWith("2,")).map((l) => l.slice(2));
     if (expected.length < 100 || got.lines.length !== expected.length) {
       throw new Error("the comparison holds " + got.lines.length + " samples, the export at T=" +
                       got.sampleTime + " " + expected.length);
@@ -1004,6 +992,8 @@ const CASES = [
   }],
   ["page: Save run data saves the bytes of --export for the same keys", async (page, base) => {
     const keys = "0.1{Enter}20{Enter}1{Enter}sj{F2}{F6}r";
+    // The session still waits for a key when the script is used up, as the page's does when
+    // the data are saved: the export is written all the same.
     const dir = mkdtempSync(join(tmpdir(), "pcweb-"));
     spawnSync(join(nativeBin, "relay_loop"),
               ["--headless", "--keys", keys, "--export", join(dir, "run.csv")]);
